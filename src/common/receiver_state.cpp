@@ -1,0 +1,113 @@
+#include "common/receiver_state.h"
+
+namespace common {
+
+Shared<FTHandleT> FTHandle{nullptr};
+Shared<std::uint32_t> FTDeviceCount{0};
+Shared<net::SocketHandle> LANSocket{net::kInvalidSocket};
+Shared<net::SocketHandle> UDPSocket{net::kInvalidSocket};
+Guarded<net::Ipv4Endpoint> UDPEndpoint;
+alignas(4096) std::uint8_t USBRing[kUSBRingSlots][kUSBRingBufferBytes];
+
+CommandQueue USBCmdQueue;
+CommandQueue LANCmdQueue;
+Shared<std::uint32_t> LANCmdCounter{0};
+
+ObjectCell<plat::TThreadPool> TaskPool;
+TaskHandleCell USBTaskHandle;
+TaskHandleCell ReTaskHandle;
+TaskHandleCell UDPTaskHandle;
+TaskHandleCell ConTaskHandle;
+Shared<std::uint8_t> USBStopRequest{0};
+Shared<std::uint8_t> LANStopRequest{0};
+Shared<std::uint8_t> USBDeliverSamples{0};
+Shared<std::uint8_t> LANDeliverSamples{0};
+
+// The 24-bit format until a stream format is chosen.
+Shared<std::uint32_t> USBPacketsPerTransfer{192};
+Shared<std::uint32_t> LANBlockUnits{539};
+Shared<std::uint32_t> LANBlockBytes{0xBF400};
+Shared<std::uint32_t> USBTimeoutBlocks{1};
+Shared<std::uint32_t> LANTimeoutBlocks{1};
+Shared<std::uint8_t> USBTwoChannels{0};
+Shared<std::uint8_t> LANTwoChannels{0};
+Shared<std::uint8_t> USBExpand16{0};
+Shared<std::uint8_t> LANExpand16{0};
+
+Shared<std::int32_t> OpenCount{0};
+std::array<Shared<ExtIOCallback>, 4> HostCallbacks{};
+std::array<Shared<std::uint32_t>, 4> CallbackSources{};
+Shared<std::uint32_t> SampleRateChangePending{0};
+Shared<std::uint32_t> LOChangePending{0};
+std::array<Shared<std::int64_t>, 2> ChannelLO{20000000, 20000000};
+Shared<std::uint8_t> ReportedLOIndex{0};
+Shared<std::uint32_t> USBSampleRate{7812500};
+Shared<std::uint32_t> LANSampleRate{7812500};
+Shared<std::uint8_t> ReportedSampleRateIsLAN{0};
+std::array<Shared<float>, 2> ActualAttIdx{0.0f, 0.0f};
+
+Shared<std::uint32_t> LastStatusWord{0};
+Shared<std::uint8_t> ReceiverSerialByte{0};
+Shared<std::uint8_t> USBStatusToggle{0};
+Shared<std::uint32_t> USBNextSeq{0};
+Shared<std::uint32_t> LANNextSeq{0};
+Shared<std::uint32_t> USBLostCount{0};
+Shared<std::uint32_t> LANLostCount{0};
+std::array<Shared<std::uint32_t>, 6> ReceiverRegisterMirror{};
+Shared<std::uint8_t> IPSetError{0};
+
+ObjectCell<plat::TCriticalSection> UpdateReplyLock;
+Shared<std::int32_t> UpdateReply{0};
+
+void ResetReceiverStateForTest() {
+  FTHandle = nullptr;
+  FTDeviceCount = 0;
+  LANSocket = net::kInvalidSocket;
+  UDPSocket = net::kInvalidSocket;
+  UDPEndpoint.set({});
+  USBCmdQueue.Free();
+  LANCmdQueue.Free();
+  LANCmdCounter = 0;
+  TaskPool.reset();
+  USBTaskHandle.Release();
+  ReTaskHandle.Release();
+  UDPTaskHandle.Release();
+  ConTaskHandle.Release();
+  USBStopRequest = 0;
+  LANStopRequest = 0;
+  USBDeliverSamples = 0;
+  LANDeliverSamples = 0;
+  USBPacketsPerTransfer = 192;
+  LANBlockUnits = 539;
+  LANBlockBytes = 0xBF400;
+  USBTimeoutBlocks = 1;
+  LANTimeoutBlocks = 1;
+  USBTwoChannels = 0;
+  LANTwoChannels = 0;
+  USBExpand16 = 0;
+  LANExpand16 = 0;
+  OpenCount = 0;
+  for (auto& c : HostCallbacks) c = nullptr;
+  for (auto& s : CallbackSources) s = 0;
+  SampleRateChangePending = 0;
+  LOChangePending = 0;
+  for (auto& lo : ChannelLO) lo = 20000000;
+  ReportedLOIndex = 0;
+  USBSampleRate = 7812500;
+  LANSampleRate = 7812500;
+  ReportedSampleRateIsLAN = 0;
+  for (auto& a : ActualAttIdx) a = 0.0f;
+  LastStatusWord = 0;
+  ReceiverSerialByte = 0;
+  USBStatusToggle = 0;
+  USBNextSeq = 0;
+  LANNextSeq = 0;
+  USBLostCount = 0;
+  LANLostCount = 0;
+  for (auto& r : ReceiverRegisterMirror) r = 0;
+  IPSetError = 0;
+  UpdateReplyLock.reset();
+  UpdateReply = 0;
+}
+
+}  // namespace common

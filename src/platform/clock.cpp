@@ -1,0 +1,42 @@
+#include "platform/clock.h"
+
+#include <chrono>
+#include <thread>
+
+namespace plat {
+namespace {
+
+class RealClock final : public Clock {
+ public:
+  void Sleep(std::uint32_t ms) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  }
+  std::uint64_t NowMs() override {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  }
+};
+
+RealClock g_real;
+std::atomic<Clock*> g_clock{&g_real};
+
+}  // namespace
+
+Clock& CurrentClock() { return *g_clock.load(std::memory_order_acquire); }
+
+void InstallClock(Clock* clock) {
+  g_clock.store(clock ? clock : &g_real, std::memory_order_release);
+}
+
+void VirtualClock::Sleep(std::uint32_t ms) {
+  slept_.fetch_add(ms, std::memory_order_relaxed);
+  now_.fetch_add(ms, std::memory_order_relaxed);
+  // Let other threads run, as a real sleep would.
+  std::this_thread::yield();
+}
+
+std::uint64_t VirtualClock::NowMs() { return now_.load(std::memory_order_relaxed); }
+void VirtualClock::Advance(std::uint64_t ms) { now_.fetch_add(ms, std::memory_order_relaxed); }
+std::uint64_t VirtualClock::TotalSleptMs() const { return slept_.load(std::memory_order_relaxed); }
+
+}  // namespace plat

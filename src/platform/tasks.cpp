@@ -1,0 +1,94 @@
+#include "platform/tasks.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace plat {
+
+struct TaskState {
+  std::shared_ptr<IProc> proc;
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false;
+};
+
+struct PoolState {
+  std::mutex m;
+  std::condition_variable cv;
+  std::deque<std::shared_ptr<TaskState>> work;
+  int threads = 0;
+  int idle = 0;
+  bool closing = false;
+};
+
+namespace {
+
+void RunOne(TaskState& t) {
+  try {
+    t.proc->Invoke();
+  } catch (...) {
+    // A failure ends the task; it must not end the process.
+  }
+  t.proc.reset();  // the task object dies on its own thread, after Invoke
+  std::lock_guard<std::mutex> lk(t.m);
+  t.done = true;
+  t.cv.notify_all();
+}
+
+void Worker(std::shared_ptr<PoolState> pool) {
+  std::unique_lock<std::mutex> lk(pool->m);
+  for (;;) {
+    ++pool->idle;
+    pool->cv.wait(lk, [&] { return pool->closing || !pool->work.empty(); });
+    --pool->idle;
+    if (pool->work.empty()) break;  // closing and nothing left
+    auto task = std::move(pool->work.front());
+    pool->work.pop_front();
+    lk.unlock();
+    RunOne(*task);
+    task.reset();
+    lk.lock();
+  }
+  --pool->threads;
+}
+
+}  // namespace
+
+bool ITask::Wait(std::uint32_t ms) const {
+  if (!state_) return true;
+  std::unique_lock<std::mutex> lk(state_->m);
+  return state_->cv.wait_for(lk, std::chrono::milliseconds(ms), [&] { return state_->done; });
+}
+
+bool ITask::Finished() const { return Wait(0); }
+
+TThreadPool::TThreadPool() : state_(std::make_shared<PoolState>()) {}
+
+TThreadPool::~TThreadPool() {
+  std::lock_guard<std::mutex> lk(state_->m);
+  state_->closing = true;
+  state_->cv.notify_all();
+}
+
+ITask TThreadPool::Run(std::shared_ptr<IProc> proc) {
+  auto task = std::make_shared<TaskState>();
+  task->proc = std::move(proc);
+  std::lock_guard<std::mutex> lk(state_->m);
+  state_->work.push_back(task);
+  if (state_->idle < static_cast<int>(state_->work.size())) {
+    ++state_->threads;
+    std::thread(Worker, state_).detach();
+  }
+  state_->cv.notify_one();
+  return ITask(task);
+}
+
+int TThreadPool::ThreadCount() const {
+  std::lock_guard<std::mutex> lk(state_->m);
+  return state_->threads;
+}
+
+}  // namespace plat

@@ -1,0 +1,59 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+// The private task pool: long-running tasks (data tasks, the connect task)
+// started on pool threads and stopped by a flag plus a bounded wait.
+namespace plat {
+
+// The parameterless procedure a task runs.
+class IProc {
+ public:
+  virtual ~IProc() = default;
+  virtual void Invoke() = 0;
+};
+
+struct TaskState;
+struct PoolState;
+
+// Counted handle of a started task. Releasing it (or letting it go out of
+// scope) abandons the task, which keeps itself alive until Invoke returns.
+class ITask {
+ public:
+  ITask() = default;
+  // True when the task has ended, at the latest after ms milliseconds.
+  // Only a signal is awaited, never a thread join, so this is safe under
+  // the Windows loader lock.
+  bool Wait(std::uint32_t ms) const;
+  bool Finished() const;
+  void Release() { state_.reset(); }
+  explicit operator bool() const { return state_ != nullptr; }
+
+ private:
+  friend class TThreadPool;
+  explicit ITask(std::shared_ptr<TaskState> s) : state_(std::move(s)) {}
+  std::shared_ptr<TaskState> state_;
+};
+
+// Threads are kept for reuse while the pool lives; a released pool lets its
+// idle threads end and its busy ones end after their task.
+class TThreadPool {
+ public:
+  TThreadPool();
+  ~TThreadPool();
+  TThreadPool(const TThreadPool&) = delete;
+  TThreadPool& operator=(const TThreadPool&) = delete;
+
+  ITask Run(std::shared_ptr<IProc> proc);
+  // Threads currently alive (idle or busy); for tests.
+  int ThreadCount() const;
+
+ private:
+  std::shared_ptr<PoolState> state_;
+};
+
+struct TTask {
+  static ITask Run(std::shared_ptr<IProc> proc, TThreadPool& pool) { return pool.Run(std::move(proc)); }
+};
+
+}  // namespace plat
