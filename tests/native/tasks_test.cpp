@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/tasks.h"
+
+using plat::IProc;
+using plat::ITask;
+using plat::TThreadPool;
+using plat::TTask;
+
+namespace {
+
+// Runs until released, then writes into its own members, as a data task
+// that outlives its stopper would.
+struct Straggler : IProc {
+  std::promise<void> go;
+  std::shared_future<void> goSignal = go.get_future().share();
+  std::promise<void>* ended;
+  std::vector<int> scratch = std::vector<int>(1024);
+  explicit Straggler(std::promise<void>* e) : ended(e) {}
+  void Invoke() override {
+    goSignal.wait();
+    for (int& v : scratch) v += 1;
+    ended->set_value();
+  }
+};
+
+struct Lambda : IProc {
+  std::function<void()> f;
+  explicit Lambda(std::function<void()> fn) : f(std::move(fn)) {}
+  void Invoke() override { f(); }
+};
+
+TEST(TaskPoolTest, WaitReportsWhetherTheTaskEnded) {
+  TThreadPool pool;
+  std::promise<void> release;
+  auto gate = release.get_future().share();
+  ITask t = TTask::Run(std::make_shared<Lambda>([gate] { gate.wait(); }), pool);
+  EXPECT_FALSE(t.Wait(0));
+  release.set_value();
+  EXPECT_TRUE(t.Wait(10000));
+  EXPECT_TRUE(t.Finished());
+  EXPECT_TRUE(ITask().Wait(0)) << "an empty handle has nothing to wait for";
+}
+
+TEST(TaskPoolTest, AbandonedTaskOutlivesHandleAndPool) {
+  std::promise<void> ended;
+  auto endedSignal = ended.get_future();
+  std::promise<void>* go;
+  {
+    TThreadPool pool;
+    auto task = std::make_shared<Straggler>(&ended);
+    go = &task->go;
+    ITask h = TTask::Run(task, pool);
+    task.reset();
+    EXPECT_FALSE(h.Wait(0));
+    h.Release();
+    // pool goes away here with the task still blocked
+  }
+  go->set_value();  // the task object is still alive: the pool thread holds it
+  endedSignal.wait();
+}
+
+TEST(TaskPoolTest, FailureEndsOnlyTheTask) {
+  TThreadPool pool;
+  ITask t = TTask::Run(std::make_shared<Lambda>([] { throw std::runtime_error("callback failed"); }), pool);
+  EXPECT_TRUE(t.Wait(10000));
+  std::atomic<int> ran{0};
+  ITask u = TTask::Run(std::make_shared<Lambda>([&] { ran = 1; }), pool);
+  EXPECT_TRUE(u.Wait(10000));
+  EXPECT_EQ(ran.load(), 1);
+}
+
+TEST(VirtualClockTest, SleepAdvancesWithoutWaiting) {
+  plat::VirtualClock clock;
+  plat::InstallClock(&clock);
+  for (int i = 0; i < 1000; ++i) plat::Sleep(300);
+  EXPECT_EQ(plat::NowMs(), 300000u);
+  EXPECT_EQ(clock.TotalSleptMs(), 300000u);
+  plat::InstallClock(nullptr);
+}
+
+}  // namespace

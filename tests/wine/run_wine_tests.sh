@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Checks the DLL's import and export tables, then loads it in our test host
+# under wine (in a throw-away prefix, on a virtual X display).
+set -uo pipefail
+build=$(cd "${1:?build folder}" && pwd)
+dll="$build/ExtIO_KXJ537B222.dll"
+passed=0
+failed=0
+pass() { echo "ok: $1"; passed=$((passed + 1)); }
+fail() { echo "FAIL: $1"; failed=$((failed + 1)); }
+
+# Imports: only DLLs that every Windows has; none of the mingw runtime.
+imports=$(i686-w64-mingw32-objdump -p "$dll" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
+bad=$(echo "$imports" | grep -E 'libgcc|libstdc|libwinpthread|mingw' || true)
+[ -z "$bad" ] && pass "imports only system DLLs ($(echo $imports))" || fail "runtime DLLs imported: $bad"
+allowed='^(kernel32|user32|gdi32|comctl32|ws2_32|msvcrt|advapi32|shell32|ole32|comdlg32)\.dll$'
+other=$(echo "$imports" | grep -vE "$allowed" || true)
+[ -z "$other" ] && pass "no unexpected imports" || fail "unexpected imports: $other"
+
+# Exports: exactly the plug-in interface, undecorated.
+want="CloseHW ExtIoSDRInfo GetActualAttIdx GetAttenuators GetHWLO GetHWLO64 GetHWSR GetStatus HideGUI InitHW OpenHW SetAttenuators SetCallback SetHWLO SetHWLO64 ShowGUI StartHW StartHW64 StopHW TuneChanged VersionInfo"
+have=$(i686-w64-mingw32-objdump -p "$dll" | awk '/\[Ordinal\/Name Pointer\] Table/{f=1;next} f&&/^[ \t]*\[/{print $NF} f&&!/^[ \t]*\[/{f=0}' | sort | xargs)
+want=$(echo $want | tr ' ' '\n' | sort | xargs)
+[ "$have" = "$want" ] && pass "exports exactly the plug-in interface" || fail "exports differ: got [$have]"
+
+prefix=$(mktemp -d /tmp/kxj-wine.XXXXXX)
+trap 'rm -rf "$prefix"' EXIT
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+run_host() {
+  (cd "$build" && timeout 300 xvfb-run -a -s "-screen 0 1280x800x24" wine kxj_test_host.exe ExtIO_KXJ537B222.dll "$@" 2>&1) | tr -d '\r'
+}
+out=$(run_host all)
+echo "$out" | grep -E '^(ok|FAIL): '
+host_ok=$(echo "$out" | grep -c '^ok: ')
+host_fail=$(echo "$out" | grep -c '^FAIL: ')
+passed=$((passed + host_ok))
+failed=$((failed + host_fail))
+echo "$out" | grep -q '^0 failed$' || { [ "$host_fail" -gt 0 ] || fail "test host did not finish"; }
+
+echo "wine: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
