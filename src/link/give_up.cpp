@@ -1,0 +1,12 @@
+#include "link/give_up.h"
+
+#include "common/update_reply.h"
+
+namespace link {
+
+void GiveUpHead(plat::TStringList& queue) {
+  common::SetUpdateReply(2);
+  queue.Delete(0);
+}
+
+}  // namespace link

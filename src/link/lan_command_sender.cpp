@@ -1,0 +1,118 @@
+#include "link/lan_command_sender.h"
+
+#include <mutex>
+
+#include "common/receiver_state.h"
+#include "link/command_frames.h"
+#include "link/give_up.h"
+#include "link/lan_block.h"
+#include "link/replies.h"
+#include "link/sender_state.h"
+#include "link/stream_sockets.h"
+#include "platform/sockets.h"
+
+namespace link {
+namespace {
+
+bool InFlight(std::int32_t status) { return status == net::kWSA_IO_INCOMPLETE || status == net::kWSA_IO_PENDING; }
+
+// The frame must outlive its overlapped send, so it is static.
+FrameBuffer g_lanFrame;
+
+void CountSequence(std::uint32_t s) {
+  const auto expected = static_cast<std::int32_t>(common::LANNextSeq.load());
+  if (expected >= 6 && s != static_cast<std::uint32_t>(expected)) ++common::LANLostCount;
+  common::LANNextSeq = s + 1;
+}
+
+void ParseTrailerReplies(const std::uint8_t* trailer) {
+  const std::uint32_t count = GetU32(trailer + kTrailerReplyCount);
+  if (count == 0 || count > kMaxParsedReplies) return;
+  ReplyEntry entries[kMaxParsedReplies];
+  for (std::uint32_t i = 0; i < count; ++i) {
+    entries[i].code = GetU32(trailer + kTrailerReplies + 8 * i);
+    entries[i].sequence = GetU32(trailer + kTrailerReplies + 8 * i + 4);
+  }
+  ParseReplies({count, entries}, Link::LAN);
+}
+
+void SendHead(const common::QueueRef& q) {
+  std::lock_guard<plat::TCriticalSection> lk(*q.lock);
+  if (q.list->Count() == 0) return;
+  common::ReceiverCommand head = q.list->Get(0);
+  const std::size_t m = SentCommandBytes(head);
+  const std::uint8_t t = static_cast<std::uint8_t>(head[m - 1]);
+  if (t >= 3) {
+    GiveUpHead(*q.list);
+    return;
+  }
+  const std::uint32_t counter = ++common::LANCmdCounter;
+  BuildLANCommandFrame(counter, head, g_lanFrame);
+  head[m - 1] = static_cast<char>(t + 1);
+  q.list->Delete(0);
+  q.list->Insert(0, std::move(head));
+  LANCmdReady = 0;
+  const int r = net::WSASend(common::LANSocket.load(), g_lanFrame.bytes, static_cast<std::uint32_t>(g_lanFrame.length),
+                             &LanSendOverlapped);
+  const std::int32_t status = r == 0 ? 0 : net::WSAGetLastError();
+  LanSendStatus = status;
+  if (status != 0 && status != net::kWSA_IO_PENDING) CloseLANSocket();
+}
+
+}  // namespace
+
+void ResetLANSender() {
+  net::ResetOverlapped(LanSendOverlapped);
+  LANCmdReady = 1;
+  LanSendStatus = 0;
+  LanAckWait = 0;
+}
+
+void HandleLANTrailer(const std::uint8_t* trailer) {
+  CountSequence(GetU32(trailer + kTrailerSequence));
+  const std::uint32_t status = GetU32(trailer + kTrailerStatus);
+  common::LastStatusWord = status;
+  const std::uint8_t tag = StatusReplyTag(status);
+  if (tag != 0 && tag != LANStatusToggle.load()) {
+    LANStatusToggle = tag;
+    ParseTrailerReplies(trailer);
+  }
+
+  const net::SocketHandle sock = common::LANSocket.load();
+  if (sock != net::kInvalidSocket && InFlight(LanSendStatus)) {
+    LanSendStatus = 0;
+    std::uint32_t bytes = 0;
+    std::uint32_t flags = 0;
+    if (!net::WSAGetOverlappedResult(sock, &LanSendOverlapped, &bytes, false, &flags)) {
+      const std::int32_t e = net::WSAGetLastError();
+      LanSendStatus = e;
+      if (!InFlight(e)) {
+        LANCmdReady = 1;
+        LanSendStatus = 0;
+      }
+    }
+  }
+
+  common::QueueRef q = common::Take(common::LANCmdQueue);
+  if (!q) return;
+  if (LANCmdReady) {
+    LanAckWait = 0;
+  } else {
+    const std::int32_t w = LanAckWait;
+    LanAckWait = w + 1;
+    if (w >= static_cast<std::int32_t>(2 * common::LANTimeoutBlocks)) {
+      LanAckWait = 0;
+      LANCmdReady = 1;
+    }
+  }
+  if (!LANCmdReady) return;
+  if (LanSendStatus != 0) return;
+  if (q.list->Count() == 0) return;
+  try {
+    SendHead(q);
+  } catch (...) {
+    // The lock is released by its guard; the call ends here.
+  }
+}
+
+}  // namespace link

@@ -1,0 +1,15 @@
+#pragma once
+#include <cstdint>
+
+namespace link {
+
+// Once for every LAN block that passed its length and magic checks: sequence
+// and loss count, status, replies, then the LAN command sender. `trailer`
+// points at the block's trailer, with at least kTrailerMaxBytes readable.
+void HandleLANTrailer(const std::uint8_t* trailer);
+
+// What a LAN data task does when it starts and after each new connection:
+// a fresh completion record and a sender ready to send.
+void ResetLANSender();
+
+}  // namespace link

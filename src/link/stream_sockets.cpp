@@ -1,0 +1,28 @@
+#include "link/stream_sockets.h"
+
+#include "common/receiver_state.h"
+#include "platform/sockets.h"
+
+namespace link {
+
+void CloseLANSocket() {
+  const net::SocketHandle s = common::LANSocket.exchange(net::kInvalidSocket);
+  if (s == net::kInvalidSocket) return;
+  net::shutdown(s, net::kSD_BOTH);
+  net::closesocket(s);
+}
+
+void CloseUDPSocket() {
+  const net::SocketHandle s = common::UDPSocket.exchange(net::kInvalidSocket);
+  if (s != net::kInvalidSocket) net::closesocket(s);
+}
+
+void CloseRunningLANStream() {
+  if (common::UDPTaskHandle) {
+    CloseUDPSocket();
+  } else {
+    CloseLANSocket();
+  }
+}
+
+}  // namespace link
