@@ -1,5 +1,6 @@
 #include "link/lan_command_sender.h"
 
+#include <cstring>
 #include <mutex>
 
 #include "common/receiver_state.h"
@@ -14,10 +15,11 @@
 namespace link {
 namespace {
 
-bool InFlight(std::int32_t status) { return status == net::kWSA_IO_INCOMPLETE || status == net::kWSA_IO_PENDING; }
+bool InFlight(std::int32_t status) { return status == net::kWsaIoIncomplete || status == net::kWsaIoPending; }
 
 // The frame must outlive its overlapped send, so it is static.
 FrameBuffer g_lanFrame;
+net::WSABUF g_lanBuffer;
 
 void CountSequence(std::uint32_t s) {
   const auto expected = static_cast<std::int32_t>(common::LANNextSeq.load());
@@ -52,17 +54,19 @@ void SendHead(const common::QueueRef& q) {
   q.list->Delete(0);
   q.list->Insert(0, std::move(head));
   LANCmdReady = 0;
-  const int r = net::WSASend(common::LANSocket.load(), g_lanFrame.bytes, static_cast<std::uint32_t>(g_lanFrame.length),
-                             &LanSendOverlapped);
+  g_lanBuffer.len = static_cast<ULONG>(g_lanFrame.length);
+  g_lanBuffer.buf = reinterpret_cast<char*>(g_lanFrame.bytes);
+  const int r = net::WSASend(common::LANSocket.load(), &g_lanBuffer, 0, &LanSendOverlapped);
   const std::int32_t status = r == 0 ? 0 : net::WSAGetLastError();
   LanSendStatus = status;
-  if (status != 0 && status != net::kWSA_IO_PENDING) CloseLANSocket();
+  if (status != 0 && status != net::kWsaIoPending) CloseLANSocket();
 }
 
 }  // namespace
 
-void ResetLANSender() {
-  net::ResetOverlapped(LanSendOverlapped);
+void ResetLANSender(net::WSAEVENT event) {
+  std::memset(&LanSendOverlapped, 0, sizeof LanSendOverlapped);
+  LanSendOverlapped.hEvent = event;
   LANCmdReady = 1;
   LanSendStatus = 0;
   LanAckWait = 0;
@@ -81,8 +85,8 @@ void HandleLANTrailer(const std::uint8_t* trailer) {
   const net::SocketHandle sock = common::LANSocket.load();
   if (sock != net::kInvalidSocket && InFlight(LanSendStatus)) {
     LanSendStatus = 0;
-    std::uint32_t bytes = 0;
-    std::uint32_t flags = 0;
+    DWORD bytes = 0;
+    DWORD flags = 0;
     if (!net::WSAGetOverlappedResult(sock, &LanSendOverlapped, &bytes, false, &flags)) {
       const std::int32_t e = net::WSAGetLastError();
       LanSendStatus = e;

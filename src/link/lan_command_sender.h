@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/sockets.h"
+
 namespace link {
 
 // Once for every LAN block that passed its length and magic checks: sequence
@@ -9,7 +11,7 @@ namespace link {
 void HandleLANTrailer(const std::uint8_t* trailer);
 
 // What a LAN data task does when it starts and after each new connection:
-// a fresh completion record and a sender ready to send.
-void ResetLANSender();
+// a fresh completion record on the task's event and a sender ready to send.
+void ResetLANSender(net::WSAEVENT event);
 
 }  // namespace link

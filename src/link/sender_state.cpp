@@ -16,7 +16,7 @@ common::Shared<std::uint32_t> LANLastAcked{0};
 common::Shared<std::uint8_t> LANCmdReady{0};
 common::Shared<std::int32_t> LanSendStatus{0};
 common::Shared<std::int32_t> LanAckWait{0};
-net::Overlapped LanSendOverlapped{};
+net::WSAOVERLAPPED LanSendOverlapped{};
 common::Shared<std::uint8_t> LANStatusToggle{0};
 
 void ResetSenderStateForTest() {
@@ -31,6 +31,7 @@ void ResetSenderStateForTest() {
   LANCmdReady = 0;
   LanSendStatus = 0;
   LanAckWait = 0;
+  std::memset(&LanSendOverlapped, 0, sizeof LanSendOverlapped);
   LANStatusToggle = 0;
 }
 

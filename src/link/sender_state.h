@@ -32,7 +32,7 @@ extern common::Shared<std::uint32_t> LANLastAcked;
 extern common::Shared<std::uint8_t> LANCmdReady;
 extern common::Shared<std::int32_t> LanSendStatus;
 extern common::Shared<std::int32_t> LanAckWait;
-extern net::Overlapped LanSendOverlapped;
+extern net::WSAOVERLAPPED LanSendOverlapped;
 extern common::Shared<std::uint8_t> LANStatusToggle;
 
 // Status codes the senders test.

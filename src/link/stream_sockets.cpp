@@ -8,7 +8,7 @@ namespace link {
 void CloseLANSocket() {
   const net::SocketHandle s = common::LANSocket.exchange(net::kInvalidSocket);
   if (s == net::kInvalidSocket) return;
-  net::shutdown(s, net::kSD_BOTH);
+  net::shutdown(s, net::kSdBoth);
   net::closesocket(s);
 }
 

@@ -34,7 +34,7 @@ void SendHead(const common::QueueRef& q) {
   USBCmdReady = 0;
   ULONG written = 0;
   const auto& ft = ft60x::Bridge();
-  const auto status = static_cast<std::int32_t>(ft.WritePipe(common::FTHandle.load(), common::kPipeCommandOut,
+  const auto status = static_cast<std::int32_t>(ft.FT_WritePipe(common::FTHandle.load(), common::kPipeCommandOut,
                                                              g_usbFrame.bytes, static_cast<ULONG>(g_usbFrame.length),
                                                              &written, &USBWriteOverlapped));
   if (status == 0 || status == kFtIoPending) {
@@ -54,7 +54,7 @@ void PumpUSBCommands(const ReplyList& batch) {
 
   if (InFlight(USBWriteStatus)) {
     ULONG done = 0;
-    const auto r = static_cast<std::int32_t>(ft60x::Bridge().GetOverlappedResult(handle, &USBWriteOverlapped, &done, 0));
+    const auto r = static_cast<std::int32_t>(ft60x::Bridge().FT_GetOverlappedResult(handle, &USBWriteOverlapped, &done, 0));
     USBWriteStatus = r;
     if (r != 0 && !InFlight(r)) {
       USBCmdReady = 1;

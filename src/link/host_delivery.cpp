@@ -1,0 +1,15 @@
+#include "common/receiver_state.h"
+#include "link/sample_block.h"
+
+namespace link {
+
+void DeliverToHostSlots(StreamSource channel1, StreamSource channel2, std::uint8_t* first, std::uint8_t* second) {
+  for (int i = 0; i < 4; ++i) {
+    const std::uint32_t source = common::CallbackSources[i];
+    std::uint8_t* block = source == channel1 ? first : source == channel2 ? second : nullptr;
+    if (!block) continue;
+    if (common::ExtIOCallback cb = common::HostCallbacks[i]) cb(static_cast<int>(SamplesPerCallback), 0, 0.0f, block);
+  }
+}
+
+}  // namespace link

@@ -1,0 +1,209 @@
+#include "link/usb_data_task.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "common/receiver_state.h"
+#include "link/command_frames.h"
+#include "link/sender_state.h"
+#include "link/usb_command_sender.h"
+#include "link/usb_packet.h"
+#include "platform/clock.h"
+#include "platform/ft60x.h"
+
+namespace link {
+namespace {
+
+constexpr ULONG kPipeTimeoutMs = 1900;
+
+enum class Next { Loop, Exit };
+
+// The body's own state: the eight read slots and where the loop stands.
+class UsbStream {
+ public:
+  void Run();
+
+ private:
+  struct Slot {
+    OVERLAPPED ov;
+    ULONG count;
+  };
+
+  static bool Stopping() { return common::USBStopRequest || common::FTHandle.load() == nullptr; }
+  // Never more than a ring buffer holds, whatever the format cell says.
+  static ULONG TransferBytes() {
+    return std::min<std::uint32_t>(common::USBPacketsPerTransfer, kMaxPacketsPerTransfer) *
+           static_cast<ULONG>(kUSBPacketBytes);
+  }
+  static PUCHAR Buffer(int k) { return common::USBRing[k]; }
+
+  void StartStreaming(ft60x::FT_HANDLE h, bool reopened);
+  void ReleaseRecords(ft60x::FT_HANDLE h);
+  Next Step();
+  Next Reopen();
+  void CountShort();
+  void Exit();
+
+  Slot slots_[common::kUSBRingSlots] = {};
+  bool recordsLive_ = false;
+  int slot_ = 0;
+  std::uint32_t run_ = 0;
+};
+
+void UsbStream::StartStreaming(ft60x::FT_HANDLE h, bool reopened) {
+  const auto& ft = ft60x::Bridge();
+  const ULONG bytes = TransferBytes();
+  if (reopened) {
+    ft.FT_SetSuspendTimeout(h, 0);
+    ft.FT_SetPipeTimeout(h, common::kPipeCommandOut, kPipeTimeoutMs);
+    ft.FT_SetPipeTimeout(h, common::kPipeStreamIn, kPipeTimeoutMs);
+    for (auto& s : slots_) ft.FT_InitializeOverlapped(h, &s.ov);
+    ft.FT_SetStreamPipe(h, 0, 0, common::kPipeStreamIn, bytes);
+  } else {
+    ft.FT_SetStreamPipe(h, 0, 0, common::kPipeStreamIn, bytes);
+    for (auto& s : slots_) ft.FT_InitializeOverlapped(h, &s.ov);
+  }
+  recordsLive_ = true;
+  for (int k = 0; k < common::kUSBRingSlots; ++k) {
+    slots_[k].count = 0;
+    ft.FT_ReadPipe(h, common::kPipeStreamIn, Buffer(k), bytes, &slots_[k].count, &slots_[k].ov);
+  }
+  ft.FT_InitializeOverlapped(h, &USBWriteOverlapped);
+  USBCmdReady = 1;
+  USBWriteStatus = 0;
+  USBWriteWaits = 0;
+}
+
+void UsbStream::ReleaseRecords(ft60x::FT_HANDLE h) {
+  if (!recordsLive_) return;
+  const auto& ft = ft60x::Bridge();
+  for (auto& s : slots_) ft.FT_ReleaseOverlapped(h, &s.ov);
+  ft.FT_ReleaseOverlapped(h, &USBWriteOverlapped);
+  recordsLive_ = false;
+}
+
+void UsbStream::CountShort() {
+  if (static_cast<std::int32_t>(common::USBNextSeq.load()) >= 3) common::USBLostCount += common::USBPacketsPerTransfer;
+}
+
+Next UsbStream::Step() {
+  const auto& ft = ft60x::Bridge();
+  ft60x::FT_HANDLE h = common::FTHandle.load();
+  Slot& s = slots_[slot_];
+  const ft60x::FT_STATUS status = ft.FT_GetOverlappedResult(h, &s.ov, &s.count, 1);
+  if (status != ft60x::FT_OK) {
+    ++run_;
+    if (run_ > 16u * common::USBTimeoutBlocks) return Reopen();
+    plat::Sleep(2);
+    if (common::USBStopRequest) return Next::Exit;
+    if (common::FTHandle.load() == nullptr) {
+      CountShort();
+      return Next::Exit;
+    }
+    return Next::Loop;  // wait on the same slot again
+  }
+  run_ = 0;
+  if (common::USBStopRequest) return Next::Exit;
+
+  const std::uint32_t n = common::USBPacketsPerTransfer;
+  if (s.count != n * kUSBPacketBytes || n > kMaxPacketsPerTransfer) {
+    CountShort();
+  } else {
+    const bool filled = HandleUSBTransfer(Buffer(slot_), n, common::USBDeliverSamples);
+    if (filled && common::USBDeliverSamples) {
+      DeliverToHostSlots(SourceCh1USB, SourceCh2USB, SampleBufferA,
+                         common::USBTwoChannels ? SampleBufferB : SampleBufferA);
+    }
+    PumpUSBCommands(StatusBatch.AsList());
+  }
+
+  s.count = 0;
+  ft.FT_ReadPipeEx(h, common::kPipeStreamIn, Buffer(slot_), TransferBytes(), &s.count, &s.ov);
+  slot_ = (slot_ + 1) % common::kUSBRingSlots;
+  return Stopping() ? Next::Exit : Next::Loop;
+}
+
+Next UsbStream::Reopen() {
+  const auto& ft = ft60x::Bridge();
+  run_ = 0;
+  if (ft60x::FT_HANDLE h = common::FTHandle.load()) {
+    ft.FT_AbortPipe(h, common::kPipeStreamIn);
+    ft.FT_ClearStreamPipe(h, 0, 0, common::kPipeStreamIn);
+    ReleaseRecords(h);
+    ft.FT_Close(h);
+    common::FTHandle = nullptr;
+  }
+  USBWriteStatus = kUSBDeviceClosed;
+  USBCmdReady = 0;
+  if (common::USBStopRequest) return Next::Exit;  // the handle is null: no stop frame
+  plat::Sleep(200);
+  while (!common::USBStopRequest && common::FTHandle.load() == nullptr) {
+    ft60x::FT_HANDLE opened = nullptr;
+    const ft60x::FT_STATUS st = ft.FT_Create(const_cast<char*>(common::kFTDeviceDescription),
+                                             ft60x::FT_OPEN_BY_DESCRIPTION, &opened);
+    if (st == ft60x::FT_OK && opened) {
+      common::FTHandle = opened;
+    } else {
+      if (opened) ft.FT_Close(opened);
+      plat::Sleep(100);
+    }
+  }
+  if (common::USBStopRequest) return Next::Exit;
+  common::USBNextSeq = 0;
+  common::USBLostCount = 0;
+  StartStreaming(common::FTHandle.load(), true);
+  slot_ = 0;
+  run_ = 0;
+  plat::Sleep(2);
+  return Stopping() ? Next::Exit : Next::Loop;
+}
+
+void UsbStream::Exit() {
+  USBCmdReady = 0;
+  USBWriteStatus = kUSBDeviceClosed;
+  ft60x::FT_HANDLE h = common::FTHandle.load();
+  if (!h) return;
+  const auto& ft = ft60x::Bridge();
+  ft.FT_AbortPipe(h, common::kPipeStreamIn);
+  ft.FT_ClearStreamPipe(h, 0, 0, common::kPipeStreamIn);
+  ReleaseRecords(h);
+  std::uint8_t frame[8];
+  BuildUSBStopFrame(frame);
+  ULONG written = 0;
+  if (ft.FT_WritePipe(h, common::kPipeCommandOut, frame, sizeof frame, &written, nullptr) != ft60x::FT_OK) {
+    ft.FT_AbortPipe(h, common::kPipeCommandOut);
+  }
+}
+
+void UsbStream::Run() {
+  common::USBNextSeq = 0;
+  common::USBLostCount = 0;
+  ft60x::FT_HANDLE h = common::FTHandle.load();
+  if (!h) {
+    USBCmdReady = 0;
+    USBWriteStatus = kUSBDeviceClosed;
+    return;
+  }
+  StartStreaming(h, false);
+  if (!Stopping()) {
+    for (;;) {
+      try {
+        if (Step() == Next::Exit) break;
+      } catch (...) {
+        if (Stopping()) break;
+        plat::Sleep(5);
+      }
+    }
+  }
+  Exit();
+}
+
+}  // namespace
+
+void TUSBTask::Invoke() {
+  // The slot records live with the task, which lives until its body returns.
+  auto stream = std::make_unique<UsbStream>();
+  stream->Run();
+}
+
+}  // namespace link

@@ -1,0 +1,29 @@
+#pragma once
+#include <cstdint>
+
+#include "link/sample_block.h"
+#include "platform/tasks.h"
+
+namespace link {
+
+// Output blocks of the USB stream: A holds channel 1 (or the only channel),
+// B channel 2 of a two-channel stream.
+extern std::uint8_t SampleBufferA[kSampleBlockBytes];
+extern std::uint8_t SampleBufferB[kSampleBlockBytes];
+
+// The USB data task: keeps eight stream reads in flight, checks and converts
+// each transfer, delivers it to the host slots routed to USB, runs the USB
+// command sender, reopens the device after a run of failed reads, and sends
+// the stream stop frame when it ends.
+class TUSBTask : public plat::IProc {
+ public:
+  void Invoke() override;
+};
+
+// Packet handling of one complete transfer of `packets` packets at `buffer`:
+// sequence and loss counting, status word and status entries, and (when
+// `convert`) conversion into the output blocks. Returns whether both output
+// blocks were filled by this transfer's conversion.
+bool HandleUSBTransfer(const std::uint8_t* buffer, std::uint32_t packets, bool convert);
+
+}  // namespace link
