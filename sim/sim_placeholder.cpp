@@ -1,1 +1,0 @@
-// Simulated devices live in this folder.
