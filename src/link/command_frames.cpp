@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace link {
+namespace rlink {
 
 void PutU32(std::uint8_t* p, std::uint32_t v) {
   p[0] = static_cast<std::uint8_t>(v);
@@ -73,4 +73,4 @@ void BuildUSBStopFrame(std::uint8_t (&out)[8]) {
   out[5] = common::TransportUSB;
 }
 
-}  // namespace link
+}  // namespace rlink

@@ -6,7 +6,7 @@
 
 // The frames on the wire: queued commands behind a sequence number, and the
 // direct frames that the link code sends without queueing.
-namespace link {
+namespace rlink {
 
 // Sequence number + at most 262 command bytes, padded to a multiple of 4.
 inline constexpr std::size_t kMaxCommandFrameBytes = 4 + 264;
@@ -40,4 +40,4 @@ inline std::uint8_t StartFormatCode(std::uint32_t lanBlockBytes) {
   return static_cast<std::uint8_t>((lanBlockBytes >> 16) & 0x0F);
 }
 
-}  // namespace link
+}  // namespace rlink

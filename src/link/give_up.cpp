@@ -2,11 +2,11 @@
 
 #include "common/update_reply.h"
 
-namespace link {
+namespace rlink {
 
 void GiveUpHead(plat::TStringList& queue) {
   common::SetUpdateReply(2);
   queue.Delete(0);
 }
 
-}  // namespace link
+}  // namespace rlink

@@ -1,7 +1,7 @@
 #include "common/receiver_state.h"
 #include "link/sample_block.h"
 
-namespace link {
+namespace rlink {
 
 void DeliverToHostSlots(StreamSource channel1, StreamSource channel2, std::uint8_t* first, std::uint8_t* second) {
   for (int i = 0; i < 4; ++i) {
@@ -12,4 +12,4 @@ void DeliverToHostSlots(StreamSource channel1, StreamSource channel2, std::uint8
   }
 }
 
-}  // namespace link
+}  // namespace rlink

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // The LAN block: sample bytes, then the trailer at offset LANBlockBytes.
-namespace link {
+namespace rlink {
 
 inline constexpr std::uint32_t kLANUnitBytes = 1456;
 inline constexpr std::uint32_t kLANMagic1 = 0x12345678;
@@ -19,4 +19,4 @@ inline constexpr std::size_t kTrailerReplies = 24;
 // A trailer with ten replies; every block format leaves at least this much room.
 inline constexpr std::size_t kTrailerMaxBytes = kTrailerReplies + 8 * 10;
 
-}  // namespace link
+}  // namespace rlink

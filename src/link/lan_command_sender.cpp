@@ -12,7 +12,7 @@
 #include "link/stream_sockets.h"
 #include "platform/sockets.h"
 
-namespace link {
+namespace rlink {
 namespace {
 
 bool InFlight(std::int32_t status) { return status == net::kWsaIoIncomplete || status == net::kWsaIoPending; }
@@ -119,4 +119,4 @@ void HandleLANTrailer(const std::uint8_t* trailer) {
   }
 }
 
-}  // namespace link
+}  // namespace rlink

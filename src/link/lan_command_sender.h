@@ -3,7 +3,7 @@
 
 #include "platform/sockets.h"
 
-namespace link {
+namespace rlink {
 
 // Once for every LAN block that passed its length and magic checks: sequence
 // and loss count, status, replies, then the LAN command sender. `trailer`
@@ -14,4 +14,4 @@ void HandleLANTrailer(const std::uint8_t* trailer);
 // a fresh completion record on the task's event and a sender ready to send.
 void ResetLANSender(net::WSAEVENT event);
 
-}  // namespace link
+}  // namespace rlink

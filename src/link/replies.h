@@ -3,7 +3,7 @@
 
 // What the receiver sends back inside its stream: the status word and the
 // reply entries that answer (and acknowledge) command frames.
-namespace link {
+namespace rlink {
 
 struct ReplyEntry {
   std::uint32_t code;      // bits 0-7 reply code, bits 8-31 value bytes 1-3
@@ -33,4 +33,4 @@ inline std::uint8_t StatusReplyTag(std::uint32_t w) { return static_cast<std::ui
 // error, the stream close request, and acknowledgements of the link's head.
 void ParseReplies(const ReplyList& list, Link link);
 
-}  // namespace link
+}  // namespace rlink

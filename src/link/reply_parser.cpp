@@ -6,7 +6,7 @@
 #include "link/sender_state.h"
 #include "link/stream_sockets.h"
 
-namespace link {
+namespace rlink {
 namespace {
 
 // Removes the head only for the latest transmission, and only once.
@@ -64,4 +64,4 @@ void ParseReplies(const ReplyList& list, Link link) {
   }
 }
 
-}  // namespace link
+}  // namespace rlink

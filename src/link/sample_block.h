@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // The host's block: 130560 complex samples, I then Q, each 24-bit little-endian.
-namespace link {
+namespace rlink {
 
 inline constexpr std::uint32_t SamplesPerCallback = 130560;
 inline constexpr std::size_t kIQSampleBytes = 6;
@@ -23,4 +23,4 @@ enum StreamSource : std::uint32_t {
 // `second` (the same block as channel 1 on a one-channel stream).
 void DeliverToHostSlots(StreamSource channel1, StreamSource channel2, std::uint8_t* first, std::uint8_t* second);
 
-}  // namespace link
+}  // namespace rlink

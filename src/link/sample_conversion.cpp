@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace link {
+namespace rlink {
 namespace {
 
 inline void ExpandWord(const std::uint8_t* w, std::uint8_t* o) {
@@ -39,4 +39,4 @@ std::size_t Copy24(const std::uint8_t* samples, std::size_t count, std::uint8_t*
   return n;
 }
 
-}  // namespace link
+}  // namespace rlink

@@ -5,7 +5,7 @@
 // Conversion of receiver samples into the host's 24-bit samples. Each call
 // writes at most `room` samples and returns how many it wrote, so a payload
 // larger than what is left of a block is cut at the block's end.
-namespace link {
+namespace rlink {
 
 // 16-bit complex words (I low half, Q high half) into 6-byte samples with
 // 0x80 as each value's low byte.
@@ -19,4 +19,4 @@ std::size_t Expand16Pairs(const std::uint8_t* words, std::size_t pairs, std::uin
 // 24-bit samples pass through unchanged.
 std::size_t Copy24(const std::uint8_t* samples, std::size_t count, std::uint8_t* out, std::size_t room);
 
-}  // namespace link
+}  // namespace rlink

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace link {
+namespace rlink {
 
 common::Shared<std::uint32_t> USBCmdCounter{0};
 common::Shared<std::uint32_t> USBLastAcked{0};
@@ -35,4 +35,4 @@ void ResetSenderStateForTest() {
   LANStatusToggle = 0;
 }
 
-}  // namespace link
+}  // namespace rlink

@@ -7,7 +7,7 @@
 #include "platform/win_types.h"
 
 // State of the two command senders: one frame in flight per link.
-namespace link {
+namespace rlink {
 
 // USB sender.
 extern common::Shared<std::uint32_t> USBCmdCounter;
@@ -42,4 +42,4 @@ inline constexpr std::int32_t kUSBDeviceClosed = 1;
 
 void ResetSenderStateForTest();
 
-}  // namespace link
+}  // namespace rlink

@@ -3,7 +3,7 @@
 #include "common/receiver_state.h"
 #include "platform/sockets.h"
 
-namespace link {
+namespace rlink {
 
 void CloseLANSocket() {
   const net::SocketHandle s = common::LANSocket.exchange(net::kInvalidSocket);
@@ -25,4 +25,4 @@ void CloseRunningLANStream() {
   }
 }
 
-}  // namespace link
+}  // namespace rlink

@@ -1,7 +1,7 @@
 #pragma once
 
 // Closing the LAN link's sockets, the one way every site does it.
-namespace link {
+namespace rlink {
 
 // shutdown (both), closesocket, LANSocket := -1; nothing when already closed.
 void CloseLANSocket();
@@ -11,4 +11,4 @@ void CloseUDPSocket();
 // the UDP data task runs, else the TCP connection.
 void CloseRunningLANStream();
 
-}  // namespace link
+}  // namespace rlink

@@ -8,7 +8,7 @@
 #include "link/give_up.h"
 #include "platform/ft60x.h"
 
-namespace link {
+namespace rlink {
 namespace {
 
 bool InFlight(std::int32_t status) { return status == kFtIoPending || status == kFtIoIncomplete; }
@@ -81,4 +81,4 @@ void PumpUSBCommands(const ReplyList& batch) {
   }
 }
 
-}  // namespace link
+}  // namespace rlink

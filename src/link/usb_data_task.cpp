@@ -11,7 +11,7 @@
 #include "platform/clock.h"
 #include "platform/ft60x.h"
 
-namespace link {
+namespace rlink {
 namespace {
 
 constexpr ULONG kPipeTimeoutMs = 1900;
@@ -206,4 +206,4 @@ void TUSBTask::Invoke() {
   stream->Run();
 }
 
-}  // namespace link
+}  // namespace rlink

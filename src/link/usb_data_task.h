@@ -4,7 +4,7 @@
 #include "link/sample_block.h"
 #include "platform/tasks.h"
 
-namespace link {
+namespace rlink {
 
 // Output blocks of the USB stream: A holds channel 1 (or the only channel),
 // B channel 2 of a two-channel stream.
@@ -26,4 +26,4 @@ class TUSBTask : public plat::IProc {
 // blocks were filled by this transfer's conversion.
 bool HandleUSBTransfer(const std::uint8_t* buffer, std::uint32_t packets, bool convert);
 
-}  // namespace link
+}  // namespace rlink

@@ -4,7 +4,7 @@
 
 // One 4096-byte packet of the USB stream: sequence number, 1020 payload
 // words, status word, and one status entry (code word, echoed number).
-namespace link {
+namespace rlink {
 
 inline constexpr std::size_t kUSBPacketBytes = 4096;
 inline constexpr std::size_t kUSBPayloadBytes = 4080;
@@ -18,4 +18,4 @@ inline constexpr std::uint32_t kPacketsPerTransfer16Two = 256;
 inline constexpr std::uint32_t kPacketsPerTransfer24 = 192;
 inline constexpr std::uint32_t kMaxPacketsPerTransfer = 256;
 
-}  // namespace link
+}  // namespace rlink

@@ -5,7 +5,7 @@
 #include "link/usb_data_task.h"
 #include "link/usb_packet.h"
 
-namespace link {
+namespace rlink {
 
 alignas(64) std::uint8_t SampleBufferA[kSampleBlockBytes];
 alignas(64) std::uint8_t SampleBufferB[kSampleBlockBytes];
@@ -64,4 +64,4 @@ bool HandleUSBTransfer(const std::uint8_t* buffer, std::uint32_t packets, bool c
   return convert && cursor.a == SamplesPerCallback && (!two || cursor.b == SamplesPerCallback);
 }
 
-}  // namespace link
+}  // namespace rlink
