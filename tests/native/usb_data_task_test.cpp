@@ -1,0 +1,245 @@
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+
+#include "common/receiver_state.h"
+#include "link/command_frames.h"
+#include "link/sample_conversion.h"
+#include "link/usb_data_task.h"
+#include "platform/tasks.h"
+#include "usb_fixture.h"
+
+using namespace rlink;
+using Call = sim::Ft60xSim::Call;
+
+namespace {
+
+// What the host saw: blocks per slot, and whether each matched the stream.
+struct HostLog {
+  std::atomic<int> blocks[4] = {};
+  std::atomic<int> mismatches{0};
+  std::atomic<const void*> last[4] = {};
+};
+HostLog* g_log = nullptr;
+
+template <int Slot>
+int KXJ_CDECL Callback(int count, int status, float, void* data) {
+  if (count != static_cast<int>(SamplesPerCallback) || status != 0) ++g_log->mismatches;
+  g_log->last[Slot] = data;
+  ++g_log->blocks[Slot];
+  return 0;
+}
+
+// Checks the block's content against the simulated receiver's samples of
+// one channel, at a few places across the block.
+std::uint64_t g_nextSample[2] = {};
+template <int Channel>
+int KXJ_CDECL CheckingCallback(int count, int, float, void* data) {
+  const auto* b = static_cast<const std::uint8_t*>(data);
+  std::uint8_t want[6];
+  for (std::uint64_t k : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{65535}, std::uint64_t{130559}}) {
+    sim::UsbReceiver::ExpectedHostSample(Channel, g_nextSample[Channel] + k, common::USBExpand16, want);
+    if (std::memcmp(b + 6 * k, want, 6) != 0) ++g_log->mismatches;
+  }
+  g_nextSample[Channel] += static_cast<std::uint64_t>(count);
+  ++g_log->blocks[Channel];
+  return 0;
+}
+
+struct UsbTaskTest : UsbFixture {
+  HostLog log;
+  plat::TThreadPool pool;
+  plat::ITask task;
+
+  void SetUp() override {
+    UsbFixture::SetUp();
+    g_log = &log;
+    OpenDevice();
+    dev.AttachPeer(&receiver);
+  }
+  void TearDown() override {
+    Stop();
+    dev.AttachPeer(nullptr);
+    UsbFixture::TearDown();
+  }
+  void Start() { task = plat::TTask::Run(std::make_shared<TUSBTask>(), pool); }
+  void Stop() {
+    if (!task) return;
+    common::USBStopRequest = 1;
+    dev.TimeOutNow();  // a read that waits for data ends
+    ASSERT_TRUE(task.Wait(20000));
+    task.Release();
+  }
+  // Waits (without a time budget that matters) until the host has seen n blocks in slot 0.
+  void AwaitBlocks(int n) {
+    for (int i = 0; i < 200000 && log.blocks[0] < n; ++i) std::this_thread::yield();
+    ASSERT_GE(log.blocks[0], n);
+  }
+  void SetFormat(std::uint8_t config, std::uint32_t packets, bool expand, bool two) {
+    // The receiver's USB port format, and the plug-in's matching view of it.
+    std::uint8_t frame[12] = {1, 0, 0, 0, 0xB4, 1, config, 1, 0};
+    receiver.OnCommandFrame(frame, 12);
+    common::USBPacketsPerTransfer = packets;
+    common::USBExpand16 = expand;
+    common::USBTwoChannels = two;
+  }
+};
+
+TEST(SampleConversionTest, SixteenBitWordBecomesTwoWideValues) {
+  const std::uint8_t word[4] = {0x34, 0x12, 0xAB, 0x89};
+  std::uint8_t out[12] = {};
+  EXPECT_EQ(Expand16(word, 1, out, 1), 1u);
+  const std::uint8_t want[6] = {0x80, 0x34, 0x12, 0x80, 0xAB, 0x89};
+  EXPECT_EQ(std::memcmp(out, want, 6), 0);
+  EXPECT_EQ(Expand16(word, 1, out + 6, 0), 0u) << "no room, nothing written";
+  EXPECT_EQ(out[6], 0);
+}
+
+TEST_F(UsbTaskTest, DeliversTheStreamInEachFormat) {
+  struct Format {
+    std::uint8_t config;
+    std::uint32_t packets;
+    bool expand, two;
+  };
+  for (const Format f : {Format{0x00, 192, false, false}, Format{0x20, 128, true, false}, Format{0x30, 256, true, true}}) {
+    SCOPED_TRACE(int(f.config));
+    sim::ReceiverEngine fresh;  // sample numbering from 0
+    sim::UsbReceiver rx(fresh);
+    dev.AttachPeer(&rx);
+    log.blocks[0] = 0;
+    log.blocks[1] = 0;
+    g_nextSample[0] = g_nextSample[1] = 0;
+    const std::uint8_t frame[12] = {1, 0, 0, 0, 0xB4, 1, f.config, 1, 0};
+    rx.OnCommandFrame(frame, sizeof frame);
+    common::USBPacketsPerTransfer = f.packets;
+    common::USBExpand16 = f.expand;
+    common::USBTwoChannels = f.two;
+    common::HostCallbacks[0] = CheckingCallback<0>;
+    common::CallbackSources[0] = SourceCh1USB;
+    common::HostCallbacks[1] = CheckingCallback<1>;
+    common::CallbackSources[1] = f.two ? SourceCh2USB : SourceNone;
+    common::USBDeliverSamples = 1;
+    common::USBStopRequest = 0;
+    Start();
+    AwaitBlocks(3);
+    Stop();
+    EXPECT_EQ(common::USBLostCount, 0u);
+    if (f.two) {
+      EXPECT_GE(log.blocks[1], 3);
+    }
+    dev.AttachPeer(nullptr);
+  }
+  EXPECT_EQ(log.mismatches, 0);
+}
+
+TEST_F(UsbTaskTest, RoutesBlocksToSlotsInOrder) {
+  SetFormat(0x20, 128, true, false);  // one channel, 16-bit
+  common::HostCallbacks[0] = Callback<0>;
+  common::HostCallbacks[1] = Callback<1>;
+  common::HostCallbacks[2] = Callback<2>;
+  common::HostCallbacks[3] = Callback<3>;
+  common::CallbackSources[0] = SourceCh1USB;
+  common::CallbackSources[1] = SourceCh2USB;  // one-channel stream: block A
+  common::CallbackSources[2] = SourceCh1LAN;  // served by the LAN tasks
+  common::CallbackSources[3] = SourceCh1USB;
+  common::USBDeliverSamples = 1;
+  Start();
+  AwaitBlocks(2);
+  Stop();
+  EXPECT_EQ(log.last[0].load(), SampleBufferA);
+  EXPECT_EQ(log.last[1].load(), SampleBufferA);
+  EXPECT_EQ(log.blocks[2], 0);
+  EXPECT_EQ(log.last[3].load(), SampleBufferA);
+  EXPECT_EQ(log.mismatches, 0);
+}
+
+TEST_F(UsbTaskTest, SequenceGapsCountOnce) {
+  SetFormat(0x00, 192, false, false);
+  receiver.SetNextSequence(5);  // the first packet is not 0: one loss
+  common::HostCallbacks[0] = Callback<0>;
+  common::CallbackSources[0] = SourceCh1USB;
+  common::USBDeliverSamples = 1;
+  Start();
+  AwaitBlocks(1);
+  receiver.SetNextSequence(1000);  // a jump: one more
+  const int seen = log.blocks[0];
+  AwaitBlocks(seen + 10);  // past the eight transfers already read
+  Stop();
+  EXPECT_EQ(common::USBLostCount, 2u);
+}
+
+TEST_F(UsbTaskTest, ShortTransfersCountFromTheThirdPacketOn) {
+  SetFormat(0x00, 192, false, false);
+  dev.AttachPeer(nullptr);
+  // Two short transfers at the start: USBNextSeq is 0, nothing counted.
+  dev.PushShort();
+  dev.PushShort();
+  Start();
+  dev.WaitUntilBlocked(1);
+  EXPECT_EQ(common::USBLostCount, 0u);
+  // A full transfer moves USBNextSeq to 192; a short one then costs N.
+  std::vector<std::uint8_t> packet(4096, 0);
+  for (std::uint32_t p = 0; p < 192; ++p) {
+    PutU32(packet.data(), p);
+    dev.PushPacket(packet);
+  }
+  dev.PushShort();
+  dev.WaitUntilBlocked(1);
+  for (int i = 0; i < 100000 && common::USBLostCount == 0; ++i) std::this_thread::yield();
+  EXPECT_EQ(common::USBLostCount, 192u);
+}
+
+TEST_F(UsbTaskTest, ReopensAfterSixtyFourFailuresWithTimeoutFour) {
+  common::USBTimeoutBlocks = 4;
+  dev.AttachPeer(nullptr);
+  dev.PushFailure(ft60x::FT_IO_ERROR);  // the completion keeps failing: the slot is not re-posted
+  Start();
+  for (int i = 0; i < 200000 && dev.Count(Call::Create) < 2; ++i) std::this_thread::yield();
+  EXPECT_EQ(dev.Count(Call::Close), 1u);
+  EXPECT_EQ(dev.Count(Call::Create), 2u) << "the test's open, then the task's reopen";
+  const auto sleeps = clock.Sleeps();
+  ASSERT_GE(sleeps.size(), 65u);
+  EXPECT_EQ(std::count(sleeps.begin(), sleeps.begin() + 64, 2u), 64) << "64 failures waited out";
+  EXPECT_EQ(sleeps[64], 200u) << "the 65th reopens";
+  EXPECT_NE(common::FTHandle.load(), nullptr);
+}
+
+TEST_F(UsbTaskTest, StopDuringTheReopenSendsNoStopFrame) {
+  dev.AttachPeer(nullptr);
+  dev.PushFailure(ft60x::FT_IO_ERROR);
+  dev.Unplug();  // the reopen keeps failing to open
+  Start();
+  for (int i = 0; i < 200000 && dev.Count(Call::Create) < 3; ++i) std::this_thread::yield();
+  common::USBStopRequest = 1;
+  ASSERT_TRUE(task.Wait(20000));
+  task.Release();
+  EXPECT_EQ(common::FTHandle.load(), nullptr);
+  EXPECT_TRUE(dev.Frames().empty());
+}
+
+TEST_F(UsbTaskTest, ExitWritesTheStopFrameAndAbortsTheCommandPipeWhenItFails) {
+  for (bool failing : {false, true}) {
+    SCOPED_TRACE(failing);
+    dev.AttachPeer(nullptr);
+    const auto abortsBefore = dev.Count(Call::AbortPipe, 0x02);
+    const auto framesBefore = dev.Frames().size();
+    Start();
+    dev.WaitUntilBlocked(1);
+    if (failing) dev.FailNext(Call::WritePipe, ft60x::FT_IO_ERROR);
+    Stop();
+    const auto frames = dev.Frames();
+    if (!failing) {
+      ASSERT_EQ(frames.size(), framesBefore + 1);
+      const auto& f = frames.back().bytes;
+      ASSERT_EQ(f.size(), 8u);
+      EXPECT_EQ(f[4], 0x16);
+      EXPECT_EQ(f[5], 0x02);
+      EXPECT_EQ(f[6], 0x00);
+    }
+    EXPECT_EQ(dev.Count(Call::AbortPipe, 0x02) - abortsBefore, failing ? 1u : 0u);
+    common::USBStopRequest = 0;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+#pragma once
+// A receiver behind the simulated FT60x bridge, with the shared state reset
+// around each test and the device opened into FTHandle.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "common/receiver_state.h"
+#include "link/sender_state.h"
+#include "platform/clock.h"
+#include "platform/ft60x.h"
+#include "sim/ft60x_sim.h"
+#include "sim/receiver_engine.h"
+#include "sim/usb_receiver.h"
+
+// Records every sleep; time passes only by sleeping.
+class RecordingClock : public plat::Clock {
+ public:
+  void Sleep(std::uint32_t ms) override {
+    std::lock_guard<std::mutex> lk(m_);
+    sleeps_.push_back(ms);
+    now_ += ms;
+  }
+  std::uint64_t NowMs() override {
+    std::lock_guard<std::mutex> lk(m_);
+    return now_;
+  }
+  std::vector<std::uint32_t> Sleeps() const {
+    std::lock_guard<std::mutex> lk(m_);
+    return sleeps_;
+  }
+
+ private:
+  mutable std::mutex m_;
+  std::vector<std::uint32_t> sleeps_;
+  std::uint64_t now_ = 0;
+};
+
+struct UsbFixture : ::testing::Test {
+  sim::Ft60xSim dev;
+  sim::ReceiverEngine engine;
+  sim::UsbReceiver receiver{engine};
+  RecordingClock clock;
+
+  void SetUp() override {
+    common::ResetReceiverStateForTest();
+    rlink::ResetSenderStateForTest();
+    ft60x::InstallBridge(&sim::Ft60xBridge());
+    plat::InstallClock(&clock);
+    dev.SetTimeoutScale(0);  // reads wait for data or a scripted end, never for real time
+    common::USBCmdQueue.Create();
+    common::LANCmdQueue.Create();
+  }
+  void TearDown() override {
+    if (void* h = common::FTHandle.load()) ft60x::Bridge().FT_Close(h);
+    plat::InstallClock(nullptr);
+    ft60x::InstallBridge(nullptr);
+    common::ResetReceiverStateForTest();
+    rlink::ResetSenderStateForTest();
+  }
+
+  void OpenDevice() {
+    ft60x::FT_HANDLE h = nullptr;
+    ASSERT_EQ(ft60x::Bridge().FT_Create(const_cast<char*>(common::kFTDeviceDescription),
+                                        ft60x::FT_OPEN_BY_DESCRIPTION, &h),
+              ft60x::FT_OK);
+    common::FTHandle = h;
+  }
+
+  static std::vector<std::vector<std::uint8_t>> CommandFrames(const sim::Ft60xSim& d) {
+    std::vector<std::vector<std::uint8_t>> out;
+    for (const auto& f : d.Frames()) out.push_back(f.bytes);
+    return out;
+  }
+};
