@@ -9,6 +9,7 @@
 #include "platform/forms/control.h"
 #include "platform/forms/edits.h"
 #include "platform/forms/events.h"
+#include "platform/forms/file_lists.h"
 #include "platform/forms/form.h"
 #include "platform/forms/lists.h"
 #include "platform/forms/scroll_bar.h"
