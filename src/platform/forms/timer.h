@@ -9,7 +9,8 @@ namespace forms {
 // A timer of the window thread: while Enabled with a non-zero Interval it
 // ticks every Interval ms, but only while messages are dispatched, and with
 // at most one tick pending. Switching it on, or changing the interval, starts
-// a fresh count; switching on a timer that is on changes nothing.
+// a fresh count; switching on a timer that is on changes nothing. A new
+// timer is on with 1000 ms, as on the platform.
 class TTimer : public TComponent {
  public:
   explicit TTimer(TComponent* owner) : TComponent(owner) {}
