@@ -1,0 +1,155 @@
+// The socket layer on Windows: Winsock 2.2 itself, thinly wrapped.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include "platform/sockets.h"
+
+static_assert(net::kWsaInvalidHandle == WSA_INVALID_HANDLE);
+static_assert(net::kWsaOperationAborted == WSA_OPERATION_ABORTED);
+static_assert(net::kWsaIoIncomplete == WSA_IO_INCOMPLETE);
+static_assert(net::kWsaIoPending == WSA_IO_PENDING);
+static_assert(net::kWsaeIntr == WSAEINTR && net::kWsaeFault == WSAEFAULT && net::kWsaeInval == WSAEINVAL);
+static_assert(net::kWsaeMFile == WSAEMFILE && net::kWsaeWouldBlock == WSAEWOULDBLOCK);
+static_assert(net::kWsaeInProgress == WSAEINPROGRESS && net::kWsaeAlready == WSAEALREADY);
+static_assert(net::kWsaeNotSock == WSAENOTSOCK && net::kWsaeMsgSize == WSAEMSGSIZE);
+static_assert(net::kWsaeNoProtoOpt == WSAENOPROTOOPT && net::kWsaeProtoNoSupport == WSAEPROTONOSUPPORT);
+static_assert(net::kWsaeAfNoSupport == WSAEAFNOSUPPORT && net::kWsaeAddrInUse == WSAEADDRINUSE);
+static_assert(net::kWsaeAddrNotAvail == WSAEADDRNOTAVAIL && net::kWsaeNetDown == WSAENETDOWN);
+static_assert(net::kWsaeNetUnreach == WSAENETUNREACH && net::kWsaeConnAborted == WSAECONNABORTED);
+static_assert(net::kWsaeConnReset == WSAECONNRESET && net::kWsaeNoBufs == WSAENOBUFS);
+static_assert(net::kWsaeIsConn == WSAEISCONN && net::kWsaeNotConn == WSAENOTCONN);
+static_assert(net::kWsaeShutdown == WSAESHUTDOWN && net::kWsaeTimedOut == WSAETIMEDOUT);
+static_assert(net::kWsaeConnRefused == WSAECONNREFUSED && net::kWsaeHostUnreach == WSAEHOSTUNREACH);
+static_assert(net::kWsaNotInitialised == WSANOTINITIALISED && net::kWsaTypeNotFound == WSATYPE_NOT_FOUND);
+static_assert(net::kWsaHostNotFound == WSAHOST_NOT_FOUND && net::kWsaTryAgain == WSATRY_AGAIN);
+static_assert(net::kWsaNoRecovery == WSANO_RECOVERY && net::kWsaNoData == WSANO_DATA);
+static_assert(net::kSocketError == SOCKET_ERROR && net::kInaddrNone == INADDR_NONE);
+static_assert(net::kInfinite == WSA_INFINITE && net::kMsgWaitAll == MSG_WAITALL);
+static_assert(net::kSdReceive == SD_RECEIVE && net::kSdSend == SD_SEND && net::kSdBoth == SD_BOTH);
+static_assert(net::kAfInet == AF_INET && net::kSockStream == SOCK_STREAM && net::kSockDgram == SOCK_DGRAM);
+static_assert(net::kIpprotoTcp == IPPROTO_TCP && net::kIpprotoUdp == IPPROTO_UDP);
+static_assert(net::kInvalidSocket == INVALID_SOCKET);
+static_assert(sizeof(net::SocketHandle) == sizeof(SOCKET));
+
+namespace net {
+namespace {
+
+sockaddr_in ToSockaddr(const Ipv4Endpoint& e) {
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = e.port;
+  sa.sin_addr.s_addr = e.addr;
+  return sa;
+}
+
+}  // namespace
+
+int WSAStartup() {
+  WSADATA data;
+  return ::WSAStartup(MAKEWORD(2, 2), &data);
+}
+int WSACleanup() { return ::WSACleanup(); }
+int WSAGetLastError() { return ::WSAGetLastError(); }
+void WSASetLastError(int error) { ::WSASetLastError(error); }
+
+WSAEVENT WSACreateEvent() { return ::WSACreateEvent(); }
+bool WSAResetEvent(WSAEVENT event) { return ::WSAResetEvent(event) != FALSE; }
+bool WSASetEvent(WSAEVENT event) { return ::WSASetEvent(event) != FALSE; }
+bool WSACloseEvent(WSAEVENT event) { return ::WSACloseEvent(event) != FALSE; }
+bool WSAWaitForEvent(WSAEVENT event, std::uint32_t ms) {
+  return ::WSAWaitForMultipleEvents(1, &event, FALSE, ms, FALSE) == WSA_WAIT_EVENT_0;
+}
+
+SocketHandle WSASocketW(int af, int type, int protocol) {
+  return ::WSASocketW(af, type, protocol, nullptr, 0, WSA_FLAG_OVERLAPPED);
+}
+SocketHandle socket(int af, int type, int protocol) { return ::socket(af, type, protocol); }
+
+int setsockopt(SocketHandle s, SockOpt option, std::uint32_t value) {
+  int level = SOL_SOCKET;
+  int name = SO_RCVBUF;
+  switch (option) {
+    case SockOpt::TcpNoDelay: level = IPPROTO_TCP; name = TCP_NODELAY; break;
+    case SockOpt::RcvBuf: name = SO_RCVBUF; break;
+    case SockOpt::RcvTimeo: name = SO_RCVTIMEO; break;
+    case SockOpt::SndTimeo: name = SO_SNDTIMEO; break;
+  }
+  const DWORD v = value;  // BOOL, int and DWORD options alike: four bytes
+  return ::setsockopt(s, level, name, reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+int connect(SocketHandle s, const Ipv4Endpoint& to) {
+  const sockaddr_in sa = ToSockaddr(to);
+  return ::connect(s, reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
+}
+int send(SocketHandle s, const void* buf, int len, int flags) {
+  return ::send(s, static_cast<const char*>(buf), len, flags);
+}
+int sendto(SocketHandle s, const void* buf, int len, int flags, const Ipv4Endpoint& to) {
+  const sockaddr_in sa = ToSockaddr(to);
+  return ::sendto(s, static_cast<const char*>(buf), len, flags, reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
+}
+int recv(SocketHandle s, void* buf, int len, int flags) { return ::recv(s, static_cast<char*>(buf), len, flags); }
+int recvfrom(SocketHandle s, void* buf, int len, int flags, Ipv4Endpoint* from) {
+  sockaddr_in sa{};
+  int saLen = sizeof sa;
+  const int n = ::recvfrom(s, static_cast<char*>(buf), len, flags, reinterpret_cast<sockaddr*>(&sa), &saLen);
+  // A datagram too big for buf still reports its sender.
+  if (from && (n != SOCKET_ERROR || ::WSAGetLastError() == WSAEMSGSIZE)) *from = ToEndpoint(sa);
+  return n;
+}
+
+int WSARecv(SocketHandle s, WSABUF* buffer, DWORD* flags, WSAOVERLAPPED* ov) {
+  return ::WSARecv(s, buffer, 1, nullptr, flags, ov, nullptr);
+}
+int WSARecvFrom(SocketHandle s, WSABUF* buffer, DWORD* flags, SOCKADDR_IN* from, int* fromLen, WSAOVERLAPPED* ov) {
+  return ::WSARecvFrom(s, buffer, 1, nullptr, flags, reinterpret_cast<sockaddr*>(from), fromLen, ov, nullptr);
+}
+int WSASend(SocketHandle s, WSABUF* buffer, DWORD flags, WSAOVERLAPPED* ov) {
+  return ::WSASend(s, buffer, 1, nullptr, flags, ov, nullptr);
+}
+bool WSAGetOverlappedResult(SocketHandle s, WSAOVERLAPPED* ov, DWORD* bytes, bool wait, DWORD* flags) {
+  return ::WSAGetOverlappedResult(s, ov, bytes, wait ? TRUE : FALSE, flags) != FALSE;
+}
+
+int shutdown(SocketHandle s, int how) { return ::shutdown(s, how); }
+int closesocket(SocketHandle s) { return ::closesocket(s); }
+
+int bind(SocketHandle s, const Ipv4Endpoint& local) {
+  const sockaddr_in sa = ToSockaddr(local);
+  return ::bind(s, reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
+}
+int listen(SocketHandle s, int backlog) { return ::listen(s, backlog); }
+SocketHandle accept(SocketHandle s, Ipv4Endpoint* peer) {
+  sockaddr_in sa{};
+  int saLen = sizeof sa;
+  const SOCKET c = ::accept(s, reinterpret_cast<sockaddr*>(&sa), &saLen);
+  if (c != INVALID_SOCKET && peer) *peer = ToEndpoint(sa);
+  return c;
+}
+int getsockname(SocketHandle s, Ipv4Endpoint* local) {
+  sockaddr_in sa{};
+  int saLen = sizeof sa;
+  const int rc = ::getsockname(s, reinterpret_cast<sockaddr*>(&sa), &saLen);
+  if (rc == 0) *local = ToEndpoint(sa);
+  return rc;
+}
+
+std::uint32_t inet_addr(const char* text) { return ::inet_addr(text); }
+
+int SystemResolver(const char* host, const char* service, Ipv4Endpoint* out) {
+  addrinfo* found = nullptr;
+  if (const int rc = ::getaddrinfo(host, service, nullptr, &found)) return rc;
+  int rc = WSANO_DATA;
+  for (const addrinfo* p = found; p; p = p->ai_next) {
+    if (p->ai_family == AF_INET && p->ai_addrlen >= sizeof(sockaddr_in)) {
+      *out = ToEndpoint(*reinterpret_cast<const sockaddr_in*>(p->ai_addr));
+      rc = 0;
+      break;
+    }
+  }
+  ::freeaddrinfo(found);
+  return rc;
+}
+
+}  // namespace net
