@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
-# Runs every test: the native suite under CTest, then the DLL under wine.
+# Runs every test: the native suite under CTest (ASan and UBSan), the threaded
+# tests again under ThreadSanitizer, then the DLL under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+jobs=$(nproc)
 scripts/build.sh
-(cd build/native && ctest -j "$(nproc)" --output-on-failure --timeout 300)
+(cd build/native && ctest -j "$jobs" --output-on-failure --timeout 300)
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKXJ_SANITIZE=OFF -DKXJ_TSAN=ON >/dev/null
+cmake --build build/tsan -j "$jobs" --target kxj_tests
+(cd build/tsan && TSAN_OPTIONS="halt_on_error=1" ctest -j "$jobs" --output-on-failure --timeout 300 \
+  -R 'Usb|Socket|TaskPool|Ft60x|OpenClose|Identify|Lan')
 tests/wine/run_wine_tests.sh build/win

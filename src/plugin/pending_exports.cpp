@@ -3,8 +3,6 @@
 // Exports whose behaviour has not been built yet. Each answers as the
 // library does while it is not open.
 
-bool KXJ_STDCALL OpenHW() { return false; }
-void KXJ_STDCALL CloseHW() {}
 int KXJ_STDCALL StartHW(std::int32_t) { return -1; }
 std::int64_t KXJ_STDCALL StartHW64(std::int64_t) { return -1; }
 void KXJ_STDCALL StopHW() {}
@@ -23,10 +21,3 @@ int KXJ_STDCALL GetActualAttIdx() { return -1; }
 int KXJ_STDCALL SetAttenuators(int) { return -1; }
 void KXJ_STDCALL ShowGUI() {}
 void KXJ_STDCALL HideGUI() {}
-
-namespace plugin {
-int LibraryEntry(void*, std::uint32_t reason, bool) {
-  if (reason != 0) return 1;
-  return 0;
-}
-}  // namespace plugin

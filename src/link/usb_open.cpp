@@ -1,0 +1,211 @@
+#include <memory>
+
+#include "common/receiver_state.h"
+#include "link/command_frames.h"
+#include "link/firmware_label.h"
+#include "link/usb_data_task.h"
+#include "panel/control_window.h"
+#include "platform/forms/forms.h"
+#include "platform/ft60x.h"
+#include "update/update_dialog.h"
+
+// Opening and identifying the receiver over USB, the "Clear" button and the
+// USB watchdog.
+using namespace common;
+
+namespace panel {
+namespace {
+
+constexpr ULONG kPipeTimeoutMs = 1900;
+constexpr ULONG kIdentifyStreamBytes = 16384;
+constexpr std::size_t kPacket = 4096;
+constexpr std::size_t kTagByte = 4087;
+constexpr std::size_t kCodeByte = 4088;
+constexpr std::size_t kSerialByte = 4089;
+constexpr std::size_t kVersionBytes = 4092;
+
+const ft60x::Api& FT() { return ft60x::Bridge(); }
+std::uint8_t* IdentifyBuffer() { return USBRing[0]; }
+
+// A synchronous packet read into the identify buffer.
+ft60x::FT_STATUS ReadPacket(ULONG& got) {
+  got = 0;
+  return FT().FT_ReadPipe(FTHandle.load(), kPipeStreamIn, IdentifyBuffer(), kPacket, &got, nullptr);
+}
+
+bool SendIdentify() {
+  std::uint8_t frame[8];
+  rlink::BuildUSBIdentifyFrame(++LANCmdCounter, frame);
+  ULONG written = 0;
+  return FT().FT_WritePipe(FTHandle.load(), kPipeCommandOut, frame, sizeof frame, &written, nullptr) == ft60x::FT_OK &&
+         written == sizeof frame;
+}
+
+// Whether the last failed open wrote a handle anyway (which was closed).
+bool g_failedOpenLeftHandle = false;
+
+bool OpenByDescription() {
+  g_failedOpenLeftHandle = false;
+  ft60x::FT_HANDLE h = nullptr;
+  const auto st = FT().FT_Create(const_cast<char*>(kFTDeviceDescription), ft60x::FT_OPEN_BY_DESCRIPTION, &h);
+  if (st == ft60x::FT_OK && h) {
+    FTHandle = h;
+    return true;
+  }
+  if (h) {
+    FT().FT_Close(h);
+    g_failedOpenLeftHandle = true;
+  }
+  FTHandle = nullptr;
+  return false;
+}
+
+bool ListDevices() {
+  DWORD count = 0;
+  if (FT().FT_CreateDeviceInfoList(&count) != ft60x::FT_OK) count = 0;
+  FTDeviceCount = count;
+  return count != 0;
+}
+
+void StartUSBTask() {
+  if (USBTaskHandle) return;
+  if (auto pool = TaskPool.get()) USBTaskHandle.set(plat::TTask::Run(std::make_shared<rlink::TUSBTask>(), *pool));
+}
+
+void Pump() {
+  forms::Application().ProcessMessages();
+  forms::Application().HandleMessage();
+}
+
+}  // namespace
+
+UsbOpenResult TF_ZEL1::OpenUSBReceiver(int budget, bool strictFlush) {
+  // Open and set up, unless the first open already holds the device.
+  if (FTHandle.load() == nullptr && !OpenByDescription()) return UsbOpenResult::FailedBeforeOpen;
+  ft60x::FT_HANDLE h = FTHandle.load();
+  FT().FT_SetSuspendTimeout(h, 0);
+  FT().FT_SetPipeTimeout(h, kPipeCommandOut, kPipeTimeoutMs);
+  FT().FT_SetPipeTimeout(h, kPipeStreamIn, kPipeTimeoutMs);
+  FT().FT_SetStreamPipe(h, 0, 0, kPipeStreamIn, kIdentifyStreamBytes);
+
+  ULONG got = 0;
+  for (int i = 0; i < 3; ++i) ReadPacket(got);
+  if (ReadPacket(got) != ft60x::FT_OK || (strictFlush && got != kPacket)) return UsbOpenResult::FailedAfterOpen;
+
+  std::uint8_t* buf = IdentifyBuffer();
+  USBStatusToggle = buf[kTagByte];
+  if (!SendIdentify() || buf[kTagByte] != USBStatusToggle) return UsbOpenResult::FailedAfterOpen;
+
+  for (int b = budget;;) {
+    if (b == 0) return UsbOpenResult::FailedAfterOpen;
+    if (ReadPacket(got) == ft60x::FT_OK) {
+      --b;
+      if (got == kPacket) {
+        if (buf[kCodeByte] == Identify) break;
+        USBStatusToggle = buf[kTagByte];
+      }
+    } else if (b == 1) {
+      b = 0;
+    } else if (b == 2) {
+      SendIdentify();
+      b = 1;
+    } else {
+      b = 2;
+    }
+    Pump();
+    if (buf[kTagByte] != USBStatusToggle) return UsbOpenResult::FailedAfterOpen;
+  }
+  USBStatusToggle = buf[kTagByte];
+  ReceiverSerialByte = buf[kSerialByte];
+  L_Firm->SetCaption(rlink::FirmwareLabel(rlink::GetU32(buf + kVersionBytes), buf[kSerialByte]));
+  USBStopRequest = 0;  // set by "Clear" while it stopped the old task
+  StartUSBTask();
+  CB_USB->SetChecked(true);
+  CB_USB1->SetEnabled(true);
+  CB_USB1->SetChecked(true);
+  if (RB_Csep->Checked()) CB_USB2->SetEnabled(true);
+  B_Update->SetEnabled(true);
+  B_Set->SetEnabled(true);
+  return UsbOpenResult::Identified;
+}
+
+void TF_ZEL1::B_CLRUClick(forms::TComponent*) {
+  Timer2->SetEnabled(false);
+  USBLostCount = 0;
+  if (FTHandle.load() == nullptr) {
+    USBStopRequest = 1;
+    if (plat::ITask t = USBTaskHandle.get()) {
+      t.Wait(2000);
+      USBTaskHandle.Release();
+      if (void* h = FTHandle.load()) {
+        FT().FT_Close(h);
+        FTHandle = nullptr;
+      }
+    }
+    if (FTDeviceCount == 0 && !ListDevices()) {
+      CB_USB->SetChecked(false);
+      return;
+    }
+    const UsbOpenResult r = OpenUSBReceiver(100, true);
+    if (r == UsbOpenResult::FailedBeforeOpen) {
+      if (g_failedOpenLeftHandle) CB_USB->SetChecked(false);
+      return;
+    }
+    if (r == UsbOpenResult::Identified) {
+      TB_Pos1Change(TB_Pos1);
+      TB_Pos1Change(TB_Pos2);
+      TB_Pos1Change(TB_Att1);
+      TB_Pos1Change(TB_Att2);
+      SendMixCommand();
+      C_Ant1Change(C_Ant1);
+      C_Ant2Change(C_Ant2);
+      E_Freq0->SetReadOnly(true);
+      E_Freq1->SetReadOnly(true);
+      E_Freq0Change(E_Freq0);
+      if (RB_Csep->Checked()) {
+        if (!CB_Locked->Checked()) E_Freq1->SetEnabled(true);
+        E_Freq0Change(E_Freq1);
+      }
+      if (CB_Locked->Checked()) CB_LockedClick(CB_Locked);
+      ApplyUSBStreamFormat();
+      B_CLKSetClick(B_CLKSet);
+      Timer2->SetInterval(4000);
+      Timer2->SetEnabled(true);
+    }
+  }
+  // A device left open without an identified receiver is closed again.
+  if (void* h = FTHandle.load(); h && !CB_USB->Checked()) {
+    FT().FT_AbortPipe(h, kPipeStreamIn);
+    FT().FT_ClearStreamPipe(h, 0, 0, kPipeStreamIn);
+    FT().FT_Close(h);
+    FTHandle = nullptr;
+  }
+}
+
+void TF_ZEL1::Timer2Timer(forms::TComponent*) {
+  Timer2->SetEnabled(false);
+  if (F_Update && !F_Update->B_Start->Enabled()) return;  // a firmware transfer runs
+  USBStopRequest = 1;
+  if (plat::ITask t = USBTaskHandle.get()) {
+    if (!t.Wait(2000)) {
+      if (void* h = FTHandle.load()) FT().FT_ClearStreamPipe(h, 0, 0, kPipeStreamIn);
+      if (void* h = FTHandle.load()) FT().FT_AbortPipe(h, kPipeCommandOut);
+      if (void* h = FTHandle.load()) FT().FT_AbortPipe(h, kPipeStreamIn);
+      t.Wait(1000);
+    }
+  }
+  if (void* h = FTHandle.load()) FT().FT_Close(h);
+  FTHandle = nullptr;
+  USBTaskHandle.Release();
+  if (FTDeviceCount == 0 && !ListDevices()) return;
+  if (!OpenByDescription()) return;
+  USBStopRequest = 0;
+  FT().FT_SetPipeTimeout(FTHandle.load(), kPipeCommandOut, kPipeTimeoutMs);
+  FT().FT_SetPipeTimeout(FTHandle.load(), kPipeStreamIn, kPipeTimeoutMs);
+  if (auto pool = TaskPool.get()) USBTaskHandle.set(plat::TTask::Run(std::make_shared<rlink::TUSBTask>(), *pool));
+  CB_USB->SetChecked(true);
+  Timer2->SetInterval(4000);
+  Timer2->SetEnabled(true);
+}
+
+}  // namespace panel

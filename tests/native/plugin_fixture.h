@@ -1,0 +1,66 @@
+#pragma once
+// The plug-in as a host loads it: a headless window backend, a simulated
+// FT60x bridge (with or without a receiver attached), a fresh current
+// directory for the settings file, and the shared state reset around each test.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/receiver_state.h"
+#include "link/sender_state.h"
+#include "panel/control_window.h"
+#include "platform/forms/forms.h"
+#include "platform/forms/headless_backend.h"
+#include "platform/ft60x.h"
+#include "plugin/extio_exports.h"
+#include "sim/ft60x_sim.h"
+#include "sim/receiver_engine.h"
+#include "sim/usb_receiver.h"
+
+class TempCurrentDir {
+ public:
+  TempCurrentDir() : old_(std::filesystem::current_path()) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "kxj-test-XXXXXX").string();
+    dir_ = mkdtemp(tmpl.data());
+    std::filesystem::current_path(dir_);
+  }
+  ~TempCurrentDir() {
+    std::filesystem::current_path(old_);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  const std::filesystem::path& Path() const { return dir_; }
+
+ private:
+  std::filesystem::path old_;
+  std::filesystem::path dir_;
+};
+
+struct PluginFixture : ::testing::Test {
+  TempCurrentDir cwd;
+  forms::HeadlessBackend backend;
+  forms::ScopedBackend use{backend};
+  sim::Ft60xSim dev;
+  sim::ReceiverEngine engine;
+  sim::UsbReceiver receiver{engine};
+
+  void SetUp() override {
+    common::ResetReceiverStateForTest();
+    rlink::ResetSenderStateForTest();
+    ft60x::InstallBridge(&sim::Ft60xBridge());
+    dev.SetTimeoutScale(0.001);  // a silent stream times out quickly
+  }
+  void TearDown() override {
+    if (common::OpenCount != 0 || panel::F_ZEL1) {
+      common::OpenCount = 1;
+      CloseHW();
+    }
+    dev.AttachPeer(nullptr);
+    ft60x::InstallBridge(nullptr);
+    common::ResetReceiverStateForTest();
+    rlink::ResetSenderStateForTest();
+  }
+  void AttachReceiver() { dev.AttachPeer(&receiver); }
+  void Unplug() { dev.Unplug(); }
+};
