@@ -1,0 +1,64 @@
+#include "panel/control_window.h"
+
+// Handlers and helpers whose behaviour is not built yet: each does nothing.
+
+namespace panel {
+
+using forms::TComponent;
+
+// Front end, antennas, attenuators and positions.
+void TF_ZEL1::RB_VHF1Click(TComponent*) {}
+void TF_ZEL1::CB_PreAmpClick(TComponent*) {}
+void TF_ZEL1::C_Ant1Change(TComponent*) {}
+void TF_ZEL1::C_Ant2Change(TComponent*) {}
+void TF_ZEL1::B_Through1Click(TComponent*) {}
+void TF_ZEL1::B_DivClick(TComponent*) {}
+void TF_ZEL1::TB_Pos1Change(TComponent*) {}
+void TF_ZEL1::Timer1Timer(TComponent*) {}
+void TF_ZEL1::SendFrontEndConfig() {}
+void TF_ZEL1::SendAntennaTune(int, bool, std::int64_t) {}
+
+// Coupling, mix weight, clock, GPS correction and receiver address.
+void TF_ZEL1::RB_CparClick(TComponent*) {}
+void TF_ZEL1::RB_CsepClick(TComponent*) {}
+void TF_ZEL1::CB_SontopClick(TComponent*) {}
+void TF_ZEL1::SB_CLKChange(TComponent*) {}
+void TF_ZEL1::B_CLKSetClick(TComponent*) {}
+void TF_ZEL1::CB_GPSClick(TComponent*) {}
+void TF_ZEL1::E_GPSExit(TComponent*) {}
+void TF_ZEL1::E_GPSKeyUp(TComponent*, std::uint16_t&, forms::TShiftState) {}
+void TF_ZEL1::B_SetClick(TComponent*) {}
+void TF_ZEL1::SendMixCommand() {}
+void TF_ZEL1::SendCouplingMode() {}
+
+// Stream format per link and host-slot routing.
+void TF_ZEL1::CB_USB1Click(TComponent*) {}
+void TF_ZEL1::CB_LAN1Click(TComponent*) {}
+void TF_ZEL1::C_USB1Change(TComponent*) {}
+void TF_ZEL1::C_USB2Change(TComponent*) {}
+void TF_ZEL1::C_LAN1Change(TComponent*) {}
+void TF_ZEL1::C_LAN2Change(TComponent*) {}
+void TF_ZEL1::L_BitsUDblClick(TComponent*) {}
+void TF_ZEL1::L_BitsLDblClick(TComponent*) {}
+void TF_ZEL1::UpdateCallbackSources() {}
+void TF_ZEL1::ApplyUSBStreamFormat() {}
+void TF_ZEL1::ApplyLANStreamFormat() {}
+
+// Frequency entry, lock and host notifications.
+void TF_ZEL1::E_Freq0Change(TComponent*) {}
+void TF_ZEL1::CB_LockedClick(TComponent*) {}
+void TF_ZEL1::Timer3Timer(TComponent*) {}
+
+// Status display and view.
+void TF_ZEL1::T_UpdateTimer(TComponent*) {}
+void TF_ZEL1::B_AdvClick(TComponent*) {}
+void TF_ZEL1::B_UpdateClick(TComponent*) {}
+void TF_ZEL1::B_CLRLClick(TComponent*) {}
+
+// USB and LAN links.
+void TF_ZEL1::B_CLRUClick(TComponent*) {}
+void TF_ZEL1::Timer2Timer(TComponent*) {}
+void TF_ZEL1::B_ConnClick(TComponent*) {}
+UsbOpenResult TF_ZEL1::OpenUSBReceiver(int, bool) { return UsbOpenResult::FailedBeforeOpen; }
+
+}  // namespace panel
