@@ -56,9 +56,6 @@ void TF_ZEL1::B_UpdateClick(TComponent*) {}
 void TF_ZEL1::B_CLRLClick(TComponent*) {}
 
 // USB and LAN links.
-void TF_ZEL1::B_CLRUClick(TComponent*) {}
-void TF_ZEL1::Timer2Timer(TComponent*) {}
 void TF_ZEL1::B_ConnClick(TComponent*) {}
-UsbOpenResult TF_ZEL1::OpenUSBReceiver(int, bool) { return UsbOpenResult::FailedBeforeOpen; }
 
 }  // namespace panel

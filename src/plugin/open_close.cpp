@@ -5,6 +5,7 @@
 #include "link/command_frames.h"
 #include "link/stream_sockets.h"
 #include "panel/control_window.h"
+#include "panel/windows.h"
 #include "platform/forms/forms.h"
 #include "platform/ft60x.h"
 #include "platform/sockets.h"
