@@ -1,4 +1,7 @@
+#include <atomic>
+#include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "common/receiver_state.h"
 #include "plugin_fixture.h"
@@ -8,6 +11,36 @@ using namespace common;
 namespace {
 
 struct OpenCloseTest : PluginFixture {};
+
+// Compares whole delivered blocks with the receiver's channel-1 samples.
+std::atomic<int> g_blocks{0};
+std::atomic<int> g_badBlocks{0};
+std::uint64_t g_next = 0;
+bool g_synced = false;
+
+int KXJ_CDECL CompareBlock(int count, int status, float, void* data) {
+  const auto* b = static_cast<const std::uint8_t*>(data);
+  std::uint8_t want[6];
+  if (!g_synced) {
+    // The first block starts wherever the stream stood when delivery began.
+    for (std::uint64_t k = 0; k < 4'000'000; k += 680) {
+      sim::UsbReceiver::ExpectedHostSample(0, k, false, want);
+      if (std::memcmp(b, want, 6) == 0) {
+        g_next = k;
+        g_synced = true;
+        break;
+      }
+    }
+  }
+  bool same = count == 130560 && status == 0 && g_synced;
+  for (std::uint64_t k = 0; same && k < 130560; ++k) {
+    sim::UsbReceiver::ExpectedHostSample(0, g_next + k, false, want);
+    same = std::memcmp(b + 6 * k, want, 6) == 0;
+  }
+  g_next += 130560;
+  ++(same ? g_blocks : g_badBlocks);
+  return 0;
+}
 
 TEST_F(OpenCloseTest, OpenCountRule) {
   Unplug();  // no receiver: the open still succeeds
@@ -83,6 +116,17 @@ TEST_F(OpenCloseTest, FirstOpenIdentifiesTheReceiverAndStartsStreaming) {
   EXPECT_TRUE(w.B_Update->Enabled());
   EXPECT_TRUE(USBTaskHandle);
   EXPECT_EQ(ReceiverSerialByte, 7);
+  // Delivery on (set directly here): whole blocks equal to the receiver's samples.
+  g_blocks = 0;
+  g_badBlocks = 0;
+  g_synced = false;
+  HostCallbacks[0] = CompareBlock;
+  CallbackSources[0] = 1;
+  USBDeliverSamples = 1;
+  for (int i = 0; i < 2000000 && g_blocks < 3; ++i) std::this_thread::yield();
+  USBDeliverSamples = 0;
+  EXPECT_GE(g_blocks, 3);
+  EXPECT_EQ(g_badBlocks, 0);
   CloseHW();
   EXPECT_EQ(OpenCount, 0);
   const auto frames = dev.Frames();

@@ -26,16 +26,22 @@ want=$(echo $want | tr ' ' '\n' | sort | xargs)
 prefix=$(mktemp -d /tmp/kxj-wine.XXXXXX)
 trap 'rm -rf "$prefix"' EXIT
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-run_host() {
-  (cd "$build" && timeout 300 xvfb-run -a -s "-screen 0 1280x800x24" wine kxj_test_host.exe ExtIO_KXJ537B222.dll "$@" 2>&1) | tr -d '\r'
+# Each run in a folder of its own, where the settings file is written.
+host_run() {
+  local work
+  work=$(mktemp -d "$prefix/run.XXXXXX")
+  cp "$build/ExtIO_KXJ537B222.dll" "$build/kxj_test_host.exe" "$work/"
+  local out
+  out=$(cd "$work" && timeout 300 xvfb-run -a -s "-screen 0 1280x800x24" wine kxj_test_host.exe ExtIO_KXJ537B222.dll "$@" 2>&1 | tr -d '\r')
+  echo "$out" | grep -E '^(ok|FAIL): '
+  passed=$((passed + $(echo "$out" | grep -c '^ok: ')))
+  local f
+  f=$(echo "$out" | grep -c '^FAIL: ')
+  failed=$((failed + f))
+  echo "$out" | grep -q '^0 failed$' || { [ "$f" -gt 0 ] || fail "test host ($*) did not finish"; }
 }
-out=$(run_host all)
-echo "$out" | grep -E '^(ok|FAIL): '
-host_ok=$(echo "$out" | grep -c '^ok: ')
-host_fail=$(echo "$out" | grep -c '^FAIL: ')
-passed=$((passed + host_ok))
-failed=$((failed + host_fail))
-echo "$out" | grep -q '^0 failed$' || { [ "$host_fail" -gt 0 ] || fail "test host did not finish"; }
+host_run all
+host_run unload-open
 
 echo "wine: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

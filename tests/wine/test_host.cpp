@@ -24,6 +24,20 @@ const char* const kExports[] = {
 };
 
 using InitHWFn = bool(__stdcall*)(char*, char*, int*);
+using OpenHWFn = bool(__stdcall*)();
+using CloseHWFn = void(__stdcall*)();
+
+const char* const kSettingsFile = "KXJ537V2.22";
+
+std::string ReadFile(const char* path) {
+  std::string out;
+  if (FILE* f = std::fopen(path, "rb")) {
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+    std::fclose(f);
+  }
+  return out;
+}
 
 template <typename F>
 F Proc(HMODULE dll, const char* name) {
@@ -54,6 +68,29 @@ int RunInit(HMODULE dll) {
   return 0;
 }
 
+// Open and close twice: the settings file is written at the last close and
+// read back by the next open, which then writes the same settings again.
+int RunOpenClose(HMODULE dll) {
+  auto open = Proc<OpenHWFn>(dll, "OpenHW");
+  auto close = Proc<CloseHWFn>(dll, "CloseHW");
+  DeleteFileA(kSettingsFile);
+  Check(open(), "first OpenHW without a receiver succeeds");
+  close();
+  const std::string first = ReadFile(kSettingsFile);
+  Check(!first.empty(), "settings file written at the last close");
+  Check(open(), "second OpenHW succeeds");
+  close();
+  Check(ReadFile(kSettingsFile) == first, "second open read the file back and saved the same settings");
+  return 0;
+}
+
+// The host unloads the library while it is open once: the entry routine closes.
+int RunUnloadWhileOpen(HMODULE dll) {
+  DeleteFileA(kSettingsFile);
+  Check(Proc<OpenHWFn>(dll, "OpenHW")(), "OpenHW before unloading");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,7 +101,10 @@ int main(int argc, char** argv) {
   if (!dll) return 1;
   if (mode == "exports" || mode == "all") RunExports(dll);
   if (mode == "init" || mode == "all") RunInit(dll);
+  if (mode == "open-close" || mode == "all") RunOpenClose(dll);
+  if (mode == "unload-open") RunUnloadWhileOpen(dll);
   Check(FreeLibrary(dll) != 0, "FreeLibrary");
+  if (mode == "unload-open") Check(!ReadFile(kSettingsFile).empty(), "unloading while open closed and saved the settings");
   std::printf("%d failed\n", g_failures);
   return g_failures;
 }
