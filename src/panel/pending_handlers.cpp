@@ -51,9 +51,6 @@ void TF_ZEL1::Timer3Timer(TComponent*) {}
 
 // Status display and view.
 void TF_ZEL1::T_UpdateTimer(TComponent*) {}
-void TF_ZEL1::B_AdvClick(TComponent*) {}
-void TF_ZEL1::B_UpdateClick(TComponent*) {}
-void TF_ZEL1::B_CLRLClick(TComponent*) {}
 
 // USB and LAN links.
 void TF_ZEL1::B_ConnClick(TComponent*) {}
