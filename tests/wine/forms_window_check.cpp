@@ -181,6 +181,72 @@ class TF_Check : public TForm {
       ticks = 0;
 };
 
+// The lists of a file dialog, linked, on the real disk (the current directory is the build's).
+class TF_Files : public TForm {
+ public:
+  explicit TF_Files(TComponent* owner) : TForm(owner) {
+    SetCaption("Files");
+    SetBounds(700, 30, 420, 300);
+    DC->SetBounds(8, 8, 180, 22);
+    DL->SetBounds(8, 40, 180, 200);
+    FL->SetBounds(196, 8, 200, 232);
+    DC->SetDirList(DL);
+    DL->SetFileList(FL);
+    FL->OnChange = [this](TComponent*) { ++fileChanges; };
+  }
+  TDriveComboBox* DC = Make<TDriveComboBox>("DC", this);
+  TDirectoryListBox* DL = Make<TDirectoryListBox>("DL", this);
+  TFileListBox* FL = Make<TFileListBox>("FL", this);
+  int fileChanges = 0;
+};
+
+// The list entry whose text, without its indent, is `name`.
+int EntryOf(HWND list, const std::string& name) {
+  const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    wchar_t buf[MAX_PATH] = {};
+    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf));
+    std::string text = win32::Utf8(buf);
+    text.erase(0, text.find_first_not_of(' '));
+    if (text == name) return i;
+  }
+  return -1;
+}
+
+// Tells the list's parent that the user chose (or double-clicked) an entry.
+void ChooseEntry(HWND list, int index, WORD code) {
+  SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  SendMessageW(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), code), reinterpret_cast<LPARAM>(list));
+}
+
+void RunFileChecks() {
+  auto* f = Create<TF_Files>(&Application());
+  f->Show();
+  Pump(5);
+  HWND drives = NativeHandle(*f->DC);
+  Check(SendMessageW(drives, CB_GETCOUNT, 0, 0) == static_cast<LRESULT>(f->DC->Items().size()) &&
+            SendMessageW(drives, CB_GETCURSEL, 0, 0) == f->DC->ItemIndex() && f->DC->ItemIndex() >= 0,
+        "the drive box lists the drives and shows the current one");
+  HWND dirs = NativeHandle(*f->DL);
+  const int sub = EntryOf(dirs, "tests");
+  Check(sub > 0 && EntryOf(dirs, "build-win") >= 0, "the directory list shows the path down to the directory, then its subdirectories");
+  ChooseEntry(dirs, sub, LBN_DBLCLK);
+  Check(f->DL->Directory().size() > 6 && f->DL->Directory().substr(f->DL->Directory().size() - 6) == "\\tests" &&
+            f->FL->Directory() == f->DL->Directory(),
+        "a double click on a subdirectory opens it, and the file list follows");
+  const int up = EntryOf(dirs, "build-win");
+  ChooseEntry(dirs, up, LBN_DBLCLK);
+  HWND files = NativeHandle(*f->FL);
+  const int exe = static_cast<int>(SendMessageW(files, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                reinterpret_cast<LPARAM>(L"kxj_forms_window_check.exe")));
+  Check(up >= 0 && exe >= 0, "a double click on a folder above goes back up; its files are listed");
+  ChooseEntry(files, exe, LBN_SELCHANGE);
+  const std::string name = f->FL->FileName();
+  Check(f->fileChanges >= 1 && name.size() > 26 && name.substr(name.size() - 26) == "kxj_forms_window_check.exe",
+        "choosing a file in the list sets FileName");
+  f->Free();
+}
+
 bool Checked(HWND h) { return SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 // A press and release of the left button at a point of a window.
@@ -355,6 +421,7 @@ int main(int argc, char** argv) {
   f->Show();
   Pump(20);
   RunChecks(*f);
+  RunFileChecks();
   f->Free();
   Check(!ClassRegistered(), "the window classes go with the last form");
 
