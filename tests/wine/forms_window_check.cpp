@@ -228,18 +228,22 @@ void RunFileChecks() {
             SendMessageW(drives, CB_GETCURSEL, 0, 0) == f->DC->ItemIndex() && f->DC->ItemIndex() >= 0,
         "the drive box lists the drives and shows the current one");
   HWND dirs = NativeHandle(*f->DL);
+  const std::string start = f->DL->Directory();
+  const std::string here = start.substr(start.find_last_of('\\') + 1);
   const int sub = EntryOf(dirs, "tests");
-  Check(sub > 0 && EntryOf(dirs, "build-win") >= 0, "the directory list shows the path down to the directory, then its subdirectories");
+  Check(sub > 0 && EntryOf(dirs, here) >= 0 && EntryOf(dirs, here) < sub,
+        "the directory list shows the path down to the directory, then its subdirectories");
   ChooseEntry(dirs, sub, LBN_DBLCLK);
   Check(f->DL->Directory().size() > 6 && f->DL->Directory().substr(f->DL->Directory().size() - 6) == "\\tests" &&
             f->FL->Directory() == f->DL->Directory(),
         "a double click on a subdirectory opens it, and the file list follows");
-  const int up = EntryOf(dirs, "build-win");
+  const int up = EntryOf(dirs, here);
   ChooseEntry(dirs, up, LBN_DBLCLK);
   HWND files = NativeHandle(*f->FL);
   const int exe = static_cast<int>(SendMessageW(files, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                                 reinterpret_cast<LPARAM>(L"kxj_forms_window_check.exe")));
-  Check(up >= 0 && exe >= 0, "a double click on a folder above goes back up; its files are listed");
+  Check(up >= 0 && f->DL->Directory() == start && exe >= 0,
+        "a double click on a folder above goes back up; its files are listed");
   ChooseEntry(files, exe, LBN_SELCHANGE);
   const std::string name = f->FL->FileName();
   Check(f->fileChanges >= 1 && name.size() > 26 && name.substr(name.size() - 26) == "kxj_forms_window_check.exe",
