@@ -52,5 +52,18 @@ for check in kxj_forms_window_check kxj_forms_reload_check; do
   echo "$out" | grep -qE '^[0-9]+ failed$' || fail "$check did not finish"
 done
 
+# Pictures of the control window in both views, kept under the build folder.
+shots="$build/screenshots"
+mkdir -p "$shots"
+here=$(cd "$(dirname "$0")" && pwd)
+for view in simple advanced; do
+  png="$shots/control-window-$view.png"
+  mode=show
+  [ "$view" = advanced ] && mode=show-advanced
+  rm -f "$png"
+  KXJ_SCREEN=1600x400x24 "$here/screenshot.sh" "$build" kxj_test_host.exe ExtIO_KXJ537B222.dll "$mode" 2500 "$png" >/dev/null 2>&1
+  [ -s "$png" ] && pass "screenshot $png" || fail "screenshot of the control window ($view view)"
+done
+
 echo "wine: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -42,7 +42,7 @@ wait "$pid"
 echo $? >"$work/rc"
 EOF
 
-timeout 600 xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/inner.sh" "$work" "$build" "$out" "$exe" "${args[@]}" \
+timeout 600 xvfb-run -a -s "-screen 0 ${KXJ_SCREEN:-1280x800x24}" bash "$work/inner.sh" "$work" "$build" "$out" "$exe" "${args[@]}" \
   >/dev/null 2>&1
 tr -d '\r' <"$work/log"
 if [ -f "$work/root.png" ]; then

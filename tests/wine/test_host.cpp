@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -91,6 +92,53 @@ int RunUnloadWhileOpen(HMODULE dll) {
   return 0;
 }
 
+// Keeps the host's thread dispatching messages, as a host's message loop does.
+void PumpFor(DWORD ms) {
+  const DWORD until = GetTickCount() + ms;
+  while (static_cast<LONG>(until - GetTickCount()) > 0) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  }
+}
+
+BOOL CALLBACK FindButton(HWND child, LPARAM found) {
+  wchar_t text[32] = {};
+  GetWindowTextW(child, text, 32);
+  if (lstrcmpW(text, L"Advanced") == 0) {
+    *reinterpret_cast<HWND*>(found) = child;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Opens and shows the control window for a picture, in the simple view or,
+// after a click on "Advanced", the advanced one.
+int RunShow(HMODULE dll, bool advanced, DWORD holdMs) {
+  Check(Proc<OpenHWFn>(dll, "OpenHW")(), "OpenHW");
+  HWND window = FindWindowW(nullptr, L"KXJ537 Control");
+  Check(window != nullptr, "window \"KXJ537 Control\" exists");
+  if (advanced && window) {
+    HWND button = nullptr;
+    EnumChildWindows(window, FindButton, reinterpret_cast<LPARAM>(&button));
+    Check(button != nullptr, "button \"Advanced\" exists");
+    if (button) SendMessageW(button, BM_CLICK, 0, 0);
+    PumpFor(200);
+    RECT r{};
+    GetWindowRect(window, &r);
+    Check(r.right - r.left == 1406, "advanced view is 1406 wide (got " + std::to_string(r.right - r.left) + ")");
+  }
+  PumpFor(300);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  PumpFor(holdMs);
+  Proc<CloseHWFn>(dll, "CloseHW")();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,6 +151,7 @@ int main(int argc, char** argv) {
   if (mode == "init" || mode == "all") RunInit(dll);
   if (mode == "open-close" || mode == "all") RunOpenClose(dll);
   if (mode == "unload-open") RunUnloadWhileOpen(dll);
+  if (mode == "show" || mode == "show-advanced") RunShow(dll, mode == "show-advanced", argc > 3 ? std::atoi(argv[3]) : 3000);
   Check(FreeLibrary(dll) != 0, "FreeLibrary");
   if (mode == "unload-open") Check(!ReadFile(kSettingsFile).empty(), "unloading while open closed and saved the settings");
   std::printf("%d failed\n", g_failures);
