@@ -124,6 +124,13 @@ inline plat::ITask RunUntil(plat::TThreadPool& pool, std::function<bool()> done)
   return pool.Run(std::make_shared<UntilTask>(std::move(done)));
 }
 
+// An end signal that abandoned tasks may still read after their test ended.
+using EndFlag = std::shared_ptr<std::atomic<bool>>;
+inline EndFlag NewEndFlag() { return std::make_shared<std::atomic<bool>>(false); }
+inline plat::ITask RunUntilEnd(plat::TThreadPool& pool, EndFlag end) {
+  return RunUntil(pool, [end] { return end->load(); });
+}
+
 // Polls (gently) until the condition holds or a generous bound is spent; the
 // bound only keeps a broken build from hanging.
 inline bool Eventually(const std::function<bool()>& cond) {

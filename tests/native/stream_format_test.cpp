@@ -19,19 +19,19 @@ struct StreamFormatTest : panel_test::PanelTest {
   forms_test::FormPtr<panel::TF_ZEL1> w;
   std::unique_ptr<QueueProbe> probe;
   plat::TThreadPool pool;
-  std::atomic<bool> endTasks{false};
+  host_test::EndFlag endTasks = host_test::NewEndFlag();
   host_test::HostLog log;
 
   void SetUp() override {
     PanelTest::SetUp();
     w = Window();
     probe = std::make_unique<QueueProbe>();
-    USBTaskHandle.set(host_test::RunUntil(pool, [this] { return endTasks.load(); }));
+    USBTaskHandle.set(host_test::RunUntilEnd(pool, endTasks));
     log.clock = &backend;
     host_test::g_log = &log;
   }
   void TearDown() override {
-    endTasks = true;
+    *endTasks = true;
     plat::SetDecimalSeparator(0);
     probe.reset();
     w.reset();

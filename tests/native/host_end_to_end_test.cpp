@@ -1,0 +1,67 @@
+#include <algorithm>
+#include <filesystem>
+
+#include "host_test_support.h"
+#include "plugin_fixture.h"
+
+using namespace common;
+
+namespace {
+
+// A host's whole session against the simulated receiver on USB.
+struct HostEndToEndTest : PluginFixture {
+  host_test::HostLog log;
+  void SetUp() override {
+    PluginFixture::SetUp();
+    host_test::g_log = &log;
+  }
+  void TearDown() override {
+    PluginFixture::TearDown();
+    host_test::g_log = nullptr;
+  }
+  // Waits as a host's thread does: dispatching the window's messages.
+  bool PumpUntil(const std::function<bool()>& cond) {
+    return host_test::Eventually([&] {
+      forms::Application().ProcessMessages();
+      return cond();
+    });
+  }
+  bool ReceiverTook(const host_test::Bytes& head) {
+    const auto cmds = engine.Commands();
+    return std::any_of(cmds.begin(), cmds.end(), [&](const auto& c) {
+      return c.size() > head.size() && std::equal(head.begin(), head.end(), c.begin());
+    });
+  }
+};
+
+TEST_F(HostEndToEndTest, OpenStartStreamTuneStopClose) {
+  AttachReceiver();
+  ASSERT_TRUE(OpenHW());
+  SetCallback(host_test::kCallbacks[0]);
+  ASSERT_EQ(StartHW(14000000), 130560);
+  EXPECT_TRUE(PumpUntil([&] { return log.blocks[0] >= 3; })) << "blocks reach the callback";
+  EXPECT_TRUE(PumpUntil([&] { return ReceiverTook({0xB0, 0x02, 0x80, 0x9F, 0xD5, 0x00}); })) << "14000000 Hz";
+
+  EXPECT_EQ(SetHWLO64(7100000), 0);
+  EXPECT_TRUE(PumpUntil([&] { return ReceiverTook({0xB0, 0x02, 0x60, 0x56, 0x6C, 0x00}); })) << "7100000 Hz";
+  EXPECT_EQ(GetHWLO64(), 7100000);
+  EXPECT_EQ(GetHWSR(), 7812500);
+  EXPECT_EQ(engine.StreamConfig(PortUSB), 0x03) << "decimation 16 at 24 bits";
+
+  // After the stop at most the transfer being delivered still reaches the host.
+  StopHW();
+  const int atStop = log.blocks[0];
+  const std::uint64_t sent = receiver.PacketsSent();
+  EXPECT_TRUE(PumpUntil([&] { return receiver.PacketsSent() > sent + 10 * 192; })) << "the stream goes on";
+  EXPECT_LE(log.blocks[0], atStop + 1);
+
+  CloseHW();
+  EXPECT_EQ(OpenCount, 0);
+  const auto frames = dev.Frames();
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(frames.back().bytes[4], 0x16) << "the USB stop frame";
+  EXPECT_EQ(frames.back().bytes[5], 0x02);
+  EXPECT_TRUE(std::filesystem::exists("KXJ537V2.22")) << "settings saved";
+}
+
+}  // namespace
