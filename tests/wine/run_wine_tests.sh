@@ -18,7 +18,7 @@ other=$(echo "$imports" | grep -vE "$allowed" || true)
 [ -z "$other" ] && pass "no unexpected imports" || fail "unexpected imports: $other"
 
 # Exports: exactly the plug-in interface, undecorated.
-want="CloseHW ExtIoSDRInfo GetActualAttIdx GetAttenuators GetHWLO GetHWLO64 GetHWSR GetStatus HideGUI InitHW OpenHW SetAttenuators SetCallback SetHWLO SetHWLO64 ShowGUI StartHW StartHW64 StopHW TuneChanged VersionInfo"
+want="CloseHW ExtIoSDRInfo GetActualAttIdx GetAttenuators GetHWLO GetHWLO64 GetHWSR GetStatus HideGUI InitHW OpenHW SetAttenuator SetAttenuators SetCallback SetHWLO SetHWLO64 ShowGUI StartHW StartHW64 StopHW TuneChanged VersionInfo"
 have=$(i686-w64-mingw32-objdump -p "$dll" | awk '/\[Ordinal\/Name Pointer\] Table/{f=1;next} f&&/^[ \t]*\[/{print $NF} f&&!/^[ \t]*\[/{f=0}' | sort | xargs)
 want=$(echo $want | tr ' ' '\n' | sort | xargs)
 [ "$have" = "$want" ] && pass "exports exactly the plug-in interface" || fail "exports differ: got [$have]"
@@ -42,6 +42,7 @@ host_run() {
 }
 host_run all
 host_run unload-open
+host_run session-unload
 
 echo "wine: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

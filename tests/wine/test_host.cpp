@@ -20,12 +20,21 @@ const char* const kExports[] = {
     "InitHW",    "OpenHW",       "CloseHW",     "StartHW",        "StartHW64",      "StopHW",
     "SetHWLO",   "SetHWLO64",    "GetHWLO",     "GetHWLO64",      "GetHWSR",        "GetStatus",
     "SetCallback", "TuneChanged", "VersionInfo", "ExtIoSDRInfo",  "GetAttenuators", "GetActualAttIdx",
-    "SetAttenuators", "ShowGUI", "HideGUI",
+    "SetAttenuators", "SetAttenuator", "ShowGUI", "HideGUI",
 };
 
 using InitHWFn = bool(__stdcall*)(char*, char*, int*);
 using OpenHWFn = bool(__stdcall*)();
 using CloseHWFn = void(__stdcall*)();
+using ExtIOCallback = int(__cdecl*)(int, int, float, void*);
+using SetCallbackFn = void(__stdcall*)(ExtIOCallback);
+using StartHWFn = int(__stdcall*)(int);
+using StopHWFn = void(__stdcall*)();
+using SetHWLO64Fn = long long(__stdcall*)(long long);
+using GetHWLO64Fn = long long(__stdcall*)();
+using GetHWSRFn = int(__stdcall*)();
+using SetAttenuatorFn = int(__stdcall*)(int);
+using GetAttenuatorsFn = int(__stdcall*)(int, float*);
 
 const char* const kSettingsFile = "KXJ537V2.22";
 
@@ -84,6 +93,38 @@ int RunOpenClose(HMODULE dll) {
   return 0;
 }
 
+int g_notifications = 0;
+int __cdecl HostCallback(int count, int, float, void*) {
+  if (count == -1) ++g_notifications;
+  return 0;
+}
+
+// A host's session without a receiver: open, register, start (nothing to
+// stream), tune and read back, set the attenuator by the name hosts use,
+// stop; then close, or (`unload`) leave the close to FreeLibrary.
+int RunSession(HMODULE dll, bool unload) {
+  DeleteFileA(kSettingsFile);
+  Check(Proc<OpenHWFn>(dll, "OpenHW")(), "session: OpenHW");
+  Proc<SetCallbackFn>(dll, "SetCallback")(HostCallback);
+  Check(Proc<StartHWFn>(dll, "StartHW")(14000000) == -1, "session: StartHW with no output ticked is -1");
+  Check(Proc<SetHWLO64Fn>(dll, "SetHWLO64")(7100000) == 0, "session: SetHWLO64(7100000) taken");
+  Check(Proc<SetHWLO64Fn>(dll, "SetHWLO64")(99999) == -100000, "session: SetHWLO64(99999) clamped");
+  const long long lo = Proc<GetHWLO64Fn>(dll, "GetHWLO64")();
+  Check(lo == 100000, "session: GetHWLO64 reads back 100000 (got " + std::to_string(lo) + ")");
+  const int sr = Proc<GetHWSRFn>(dll, "GetHWSR")();
+  Check(sr == 7812500, "session: GetHWSR 7812500 (got " + std::to_string(sr) + ")");
+  float db = 0;
+  Check(Proc<GetAttenuatorsFn>(dll, "GetAttenuators")(35, &db) == 0 && db == -28.0f, "session: attenuator 35 is -28 dB");
+  Check(Proc<SetAttenuatorFn>(dll, "SetAttenuator")(5) == 0, "session: SetAttenuator(5)");
+  Check(Proc<SetAttenuatorFn>(dll, "SetAttenuator")(36) == -1, "session: SetAttenuator(36) refused");
+  Proc<StopHWFn>(dll, "StopHW")();
+  if (!unload) {
+    Proc<CloseHWFn>(dll, "CloseHW")();
+    Check(!ReadFile(kSettingsFile).empty(), "session: CloseHW saved the settings");
+  }
+  return 0;
+}
+
 // The host unloads the library while it is open once: the entry routine closes.
 int RunUnloadWhileOpen(HMODULE dll) {
   DeleteFileA(kSettingsFile);
@@ -102,9 +143,13 @@ int main(int argc, char** argv) {
   if (mode == "exports" || mode == "all") RunExports(dll);
   if (mode == "init" || mode == "all") RunInit(dll);
   if (mode == "open-close" || mode == "all") RunOpenClose(dll);
+  if (mode == "session" || mode == "all") RunSession(dll, false);
   if (mode == "unload-open") RunUnloadWhileOpen(dll);
+  if (mode == "session-unload") RunSession(dll, true);
   Check(FreeLibrary(dll) != 0, "FreeLibrary");
-  if (mode == "unload-open") Check(!ReadFile(kSettingsFile).empty(), "unloading while open closed and saved the settings");
+  if (mode == "unload-open" || mode == "session-unload") {
+    Check(!ReadFile(kSettingsFile).empty(), "unloading while open closed and saved the settings");
+  }
   std::printf("%d failed\n", g_failures);
   return g_failures;
 }
