@@ -26,6 +26,16 @@ struct PoolState {
 
 namespace {
 
+struct LiveThreads {
+  std::mutex m;
+  std::condition_variable cv;
+  int count = 0;
+};
+LiveThreads& Live() {
+  static LiveThreads* live = new LiveThreads();  // never destroyed: used while the module unloads
+  return *live;
+}
+
 void RunOne(TaskState& t) {
   try {
     t.proc->Invoke();
@@ -53,6 +63,11 @@ void Worker(std::shared_ptr<PoolState> pool) {
     lk.lock();
   }
   --pool->threads;
+  lk.unlock();
+  LiveThreads& live = Live();
+  std::lock_guard<std::mutex> lg(live.m);
+  --live.count;
+  live.cv.notify_all();
 }
 
 }  // namespace
@@ -80,10 +95,24 @@ ITask TThreadPool::Run(std::shared_ptr<IProc> proc) {
   state_->work.push_back(task);
   if (state_->idle < static_cast<int>(state_->work.size())) {
     ++state_->threads;
+    {
+      std::lock_guard<std::mutex> lg(Live().m);
+      ++Live().count;
+    }
     std::thread(Worker, state_).detach();
   }
   state_->cv.notify_one();
   return ITask(task);
+}
+
+bool WaitForPoolThreadsToEnd(std::uint32_t ms) {
+  LiveThreads& live = Live();
+  std::unique_lock<std::mutex> lk(live.m);
+  if (!live.cv.wait_for(lk, std::chrono::milliseconds(ms), [&] { return live.count == 0; })) return false;
+  lk.unlock();
+  // The last ones still return through a few instructions of this module.
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return true;
 }
 
 int TThreadPool::ThreadCount() const {

@@ -52,6 +52,11 @@ class TThreadPool {
   std::shared_ptr<PoolState> state_;
 };
 
+// Pool threads of every pool that have not yet left their loop. A library
+// being unloaded waits (bounded) until they are gone, so that none still
+// runs its code afterwards. True when none is left.
+bool WaitForPoolThreadsToEnd(std::uint32_t ms);
+
 struct TTask {
   static ITask Run(std::shared_ptr<IProc> proc, TThreadPool& pool) { return pool.Run(std::move(proc)); }
 };

@@ -210,12 +210,15 @@ void LastClose(const CloseMode& mode) {
 
 int LibraryEntry(void*, std::uint32_t reason, bool terminating) {
   if (reason != 0) return 1;
-  if (OpenCount == 1) {
+  // Unloaded while open: the tasks must end before the code they run goes,
+  // whatever the open count. At process end they are gone already.
+  if (terminating ? OpenCount == 1 : OpenCount != 0) {
     try {
       LastClose(CloseMode{terminating});
     } catch (...) {
     }
   }
+  if (!terminating) plat::WaitForPoolThreadsToEnd(2000);
   return 0;
 }
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "host_test_support.h"
 #include "plugin_fixture.h"
@@ -62,6 +63,43 @@ TEST_F(HostEndToEndTest, OpenStartStreamTuneStopClose) {
   EXPECT_EQ(frames.back().bytes[4], 0x16) << "the USB stop frame";
   EXPECT_EQ(frames.back().bytes[5], 0x02);
   EXPECT_TRUE(std::filesystem::exists("KXJ537V2.22")) << "settings saved";
+}
+
+// Hosts that end the session without StopHW, or without CloseHW at all:
+// the stream stops, the receiver is told, nothing hangs.
+TEST_F(HostEndToEndTest, SessionsEndedWithoutStopOrClose) {
+  struct Case {
+    const char* how;
+    std::function<void()> end;
+  };
+  const Case cases[] = {
+      {"CloseHW without StopHW", [] { CloseHW(); }},
+      {"unloaded while open", [] { plugin::LibraryEntry(nullptr, 0, false); }},
+      {"unloaded while open twice", [] {
+         OpenHW();
+         plugin::LibraryEntry(nullptr, 0, false);
+       }},
+  };
+  AttachReceiver();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    log.blocks[0] = 0;
+    ASSERT_TRUE(OpenHW());
+    SetCallback(host_test::kCallbacks[0]);
+    ASSERT_EQ(StartHW(14000000), 130560);
+    ASSERT_TRUE(PumpUntil([&] { return log.blocks[0] >= 1; }));
+    const std::size_t framesBefore = dev.Frames().size();
+    c.end();
+    EXPECT_EQ(OpenCount, 0);
+    EXPECT_FALSE(USBTaskHandle) << "the USB data task ended";
+    EXPECT_EQ(USBDeliverSamples, 0);
+    const auto frames = dev.Frames();
+    ASSERT_GT(frames.size(), framesBefore);
+    EXPECT_EQ(frames.back().bytes[4], 0x16) << "the USB stop frame";
+    EXPECT_TRUE(std::filesystem::exists("KXJ537V2.22"));
+    std::filesystem::remove("KXJ537V2.22");
+    for (auto& cb : HostCallbacks) cb = nullptr;
+  }
 }
 
 }  // namespace
