@@ -33,9 +33,6 @@ void TF_ZEL1::SendCouplingMode() {}
 
 // Status display and view.
 void TF_ZEL1::T_UpdateTimer(TComponent*) {}
-void TF_ZEL1::B_AdvClick(TComponent*) {}
-void TF_ZEL1::B_UpdateClick(TComponent*) {}
-void TF_ZEL1::B_CLRLClick(TComponent*) {}
 
 // USB and LAN links.
 void TF_ZEL1::B_ConnClick(TComponent*) {}

@@ -1,5 +1,6 @@
 #include "platform/tasks.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -26,15 +27,7 @@ struct PoolState {
 
 namespace {
 
-struct LiveThreads {
-  std::mutex m;
-  std::condition_variable cv;
-  int count = 0;
-};
-LiveThreads& Live() {
-  static LiveThreads* live = new LiveThreads();  // never destroyed: used while the module unloads
-  return *live;
-}
+std::atomic<int> g_liveWorkers{0};
 
 void RunOne(TaskState& t) {
   try {
@@ -64,13 +57,20 @@ void Worker(std::shared_ptr<PoolState> pool) {
   }
   --pool->threads;
   lk.unlock();
-  LiveThreads& live = Live();
-  std::lock_guard<std::mutex> lg(live.m);
-  --live.count;
-  live.cv.notify_all();
+  pool.reset();
+  g_liveWorkers.fetch_sub(1, std::memory_order_release);
 }
 
 }  // namespace
+
+bool WaitForPoolThreadsToEnd(std::uint32_t ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (g_liveWorkers.load(std::memory_order_acquire) > 0) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
 
 bool ITask::Wait(std::uint32_t ms) const {
   if (!state_) return true;
@@ -95,24 +95,11 @@ ITask TThreadPool::Run(std::shared_ptr<IProc> proc) {
   state_->work.push_back(task);
   if (state_->idle < static_cast<int>(state_->work.size())) {
     ++state_->threads;
-    {
-      std::lock_guard<std::mutex> lg(Live().m);
-      ++Live().count;
-    }
+    g_liveWorkers.fetch_add(1, std::memory_order_relaxed);
     std::thread(Worker, state_).detach();
   }
   state_->cv.notify_one();
   return ITask(task);
-}
-
-bool WaitForPoolThreadsToEnd(std::uint32_t ms) {
-  LiveThreads& live = Live();
-  std::unique_lock<std::mutex> lk(live.m);
-  if (!live.cv.wait_for(lk, std::chrono::milliseconds(ms), [&] { return live.count == 0; })) return false;
-  lk.unlock();
-  // The last ones still return through a few instructions of this module.
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  return true;
 }
 
 int TThreadPool::ThreadCount() const {

@@ -52,9 +52,9 @@ class TThreadPool {
   std::shared_ptr<PoolState> state_;
 };
 
-// Pool threads of every pool that have not yet left their loop. A library
-// being unloaded waits (bounded) until they are gone, so that none still
-// runs its code afterwards. True when none is left.
+// Waits (polling a counter, never joining) until every pool thread of the
+// process has left its work loop, or ms pass. Used before the module's code
+// goes away at unload. True when none is left.
 bool WaitForPoolThreadsToEnd(std::uint32_t ms);
 
 struct TTask {

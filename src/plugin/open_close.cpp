@@ -7,6 +7,7 @@
 #include "panel/control_window.h"
 #include "panel/windows.h"
 #include "platform/forms/forms.h"
+#include "platform/clock.h"
 #include "platform/ft60x.h"
 #include "platform/sockets.h"
 #include "plugin/extio_exports.h"
@@ -218,7 +219,8 @@ int LibraryEntry(void*, std::uint32_t reason, bool terminating) {
     } catch (...) {
     }
   }
-  if (!terminating) plat::WaitForPoolThreadsToEnd(2000);
+  // The pool's threads run this module's code; let them leave it before it is unmapped.
+  if (!terminating && plat::WaitForPoolThreadsToEnd(1000)) plat::Sleep(20);
   return 0;
 }
 

@@ -86,3 +86,20 @@ TEST_F(ControlWindowTest, SimpleViewShowsThreePanelsAndTheWideOneAllFour) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ControlWindowViewTest : panel_test::PanelTest {};
+
+TEST_F(ControlWindowViewTest, AdvancedButtonSwitchesBetweenTheTwoViews) {
+  auto w = Window();
+  EXPECT_LT(w->Width(), 1001) << "the window opens in the simple view";
+  w->B_AdvClick(w->B_Adv);
+  EXPECT_EQ(w->Width(), 1406);
+  EXPECT_EQ(w->B_Adv->Caption(), "Simple");
+  w->B_AdvClick(w->B_Adv);
+  EXPECT_EQ(w->Width(), 713);
+  EXPECT_EQ(w->B_Adv->Caption(), "Advanced");
+}
+
+}  // namespace

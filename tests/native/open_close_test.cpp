@@ -5,6 +5,7 @@
 
 #include "common/receiver_state.h"
 #include "plugin_fixture.h"
+#include "wait_for.h"
 
 using namespace common;
 
@@ -15,8 +16,8 @@ struct OpenCloseTest : PluginFixture {};
 // Compares whole delivered blocks with the receiver's channel-1 samples.
 std::atomic<int> g_blocks{0};
 std::atomic<int> g_badBlocks{0};
-std::uint64_t g_next = 0;
-bool g_synced = false;
+std::atomic<std::uint64_t> g_next{0};
+std::atomic<bool> g_synced{false};
 
 int KXJ_CDECL CompareBlock(int count, int status, float, void* data) {
   const auto* b = static_cast<const std::uint8_t*>(data);
@@ -123,7 +124,7 @@ TEST_F(OpenCloseTest, FirstOpenIdentifiesTheReceiverAndStartsStreaming) {
   HostCallbacks[0] = CompareBlock;
   CallbackSources[0] = 1;
   USBDeliverSamples = 1;
-  for (int i = 0; i < 2000000 && g_blocks < 3; ++i) std::this_thread::yield();
+  WaitFor([] { return g_blocks + g_badBlocks >= 3; });
   USBDeliverSamples = 0;
   EXPECT_GE(g_blocks, 3);
   EXPECT_EQ(g_badBlocks, 0);

@@ -44,5 +44,14 @@ host_run all
 host_run unload-open
 host_run session-unload
 
+# The native form backend: a form of every control kind, and the layer in a DLL loaded twice.
+for check in kxj_forms_window_check kxj_forms_reload_check; do
+  out=$( (cd "$build" && timeout 300 xvfb-run -a -s "-screen 0 1280x800x24" wine "$check.exe" 2>&1) | tr -d '\r')
+  echo "$out" | grep -E '^(ok|FAIL): '
+  passed=$((passed + $(echo "$out" | grep -c '^ok: ')))
+  failed=$((failed + $(echo "$out" | grep -c '^FAIL: ')))
+  echo "$out" | grep -qE '^[0-9]+ failed$' || fail "$check did not finish"
+done
+
 echo "wine: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
