@@ -3,6 +3,7 @@
 // check prints one line "ok: ..." or "FAIL: ..."; the exit code counts failures.
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -125,6 +126,52 @@ int RunSession(HMODULE dll, bool unload) {
   return 0;
 }
 
+std::atomic<int> g_blocks{0};
+int __cdecl CountingCallback(int count, int, float, void*) {
+  if (count == 130560) ++g_blocks;
+  return 0;
+}
+
+// Waits as a host's GUI thread does, dispatching its messages.
+void PumpFor(DWORD ms, const std::atomic<int>* until = nullptr, int atLeast = 0) {
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < ms && !(until && *until >= atLeast)) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
+// Streaming over USB through the stand-in FT60x library beside the host:
+// open, start, blocks, tune, then stop and close, or (`unload`) leave it
+// all to FreeLibrary while the stream runs.
+int RunUsbSession(HMODULE dll, bool unload) {
+  DeleteFileA(kSettingsFile);
+  Check(Proc<OpenHWFn>(dll, "OpenHW")(), "usb: OpenHW");
+  Proc<SetCallbackFn>(dll, "SetCallback")(CountingCallback);
+  const int size = Proc<StartHWFn>(dll, "StartHW")(14000000);
+  Check(size == 130560, "usb: StartHW returns 130560 (got " + std::to_string(size) + ")");
+  const DWORD t0 = GetTickCount();
+  PumpFor(20000, &g_blocks, 5);
+  const DWORD took = GetTickCount() - t0;
+  Check(g_blocks >= 5, "usb: blocks reach the callback (" + std::to_string(g_blocks.load()) + " in " +
+                           std::to_string(took) + " ms)");
+  Check(Proc<GetHWSRFn>(dll, "GetHWSR")() == 7812500, "usb: GetHWSR 7812500");
+  Check(Proc<SetHWLO64Fn>(dll, "SetHWLO64")(7100000) == 0, "usb: SetHWLO64(7100000)");
+  Check(Proc<GetHWLO64Fn>(dll, "GetHWLO64")() == 7100000, "usb: GetHWLO64 reads back 7100000");
+  if (unload) return 0;
+  Proc<StopHWFn>(dll, "StopHW")();
+  const int atStop = g_blocks;
+  PumpFor(500);
+  Check(g_blocks <= atStop + 1, "usb: at most the block being delivered after StopHW");
+  Proc<CloseHWFn>(dll, "CloseHW")();
+  Check(!ReadFile(kSettingsFile).empty(), "usb: CloseHW saved the settings");
+  return 0;
+}
+
 // The host unloads the library while it is open once: the entry routine closes.
 int RunUnloadWhileOpen(HMODULE dll) {
   DeleteFileA(kSettingsFile);
@@ -146,8 +193,15 @@ int main(int argc, char** argv) {
   if (mode == "session" || mode == "all") RunSession(dll, false);
   if (mode == "unload-open") RunUnloadWhileOpen(dll);
   if (mode == "session-unload") RunSession(dll, true);
+  if (mode == "usb-session") RunUsbSession(dll, false);
+  if (mode == "usb-unload") RunUsbSession(dll, true);
   Check(FreeLibrary(dll) != 0, "FreeLibrary");
-  if (mode == "unload-open" || mode == "session-unload") {
+  if (mode == "usb-unload") {
+    const int atUnload = g_blocks;
+    PumpFor(1000);
+    Check(g_blocks == atUnload, "usb: no callback after FreeLibrary");
+  }
+  if (mode == "unload-open" || mode == "session-unload" || mode == "usb-unload") {
     Check(!ReadFile(kSettingsFile).empty(), "unloading while open closed and saved the settings");
   }
   std::printf("%d failed\n", g_failures);
