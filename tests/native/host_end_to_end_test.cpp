@@ -27,17 +27,24 @@ struct HostEndToEndTest : PluginFixture {
       return cond();
     });
   }
-  bool ReceiverTook(const host_test::Bytes& head) {
+  // Where the receiver took a command starting with `head` first; -1 when it did not.
+  long TookAt(const host_test::Bytes& head) {
     const auto cmds = engine.Commands();
-    return std::any_of(cmds.begin(), cmds.end(), [&](const auto& c) {
+    const auto it = std::find_if(cmds.begin(), cmds.end(), [&](const auto& c) {
       return c.size() > head.size() && std::equal(head.begin(), head.end(), c.begin());
     });
+    return it == cmds.end() ? -1 : static_cast<long>(it - cmds.begin());
   }
+  bool ReceiverTook(const host_test::Bytes& head) { return TookAt(head) >= 0; }
 };
 
 TEST_F(HostEndToEndTest, OpenStartStreamTuneStopClose) {
   AttachReceiver();
   ASSERT_TRUE(OpenHW());
+  // The first open's push: the frequency of the edit (999.000.000), then the USB format.
+  EXPECT_TRUE(PumpUntil([&] { return ReceiverTook({0xB4, 0x01}); }));
+  EXPECT_GE(TookAt({0xB0, 0x02, 0xC0, 0x87, 0x8B, 0x3B}), 0);
+  EXPECT_LT(TookAt({0xB0, 0x02, 0xC0, 0x87, 0x8B, 0x3B}), TookAt({0xB4, 0x01}));
   SetCallback(host_test::kCallbacks[0]);
   ASSERT_EQ(StartHW(14000000), 130560);
   EXPECT_TRUE(PumpUntil([&] { return log.blocks[0] >= 3; })) << "blocks reach the callback";
