@@ -22,7 +22,7 @@ struct HostEndToEndTest : PluginFixture {
   }
   // Waits as a host's thread does: dispatching the window's messages.
   bool PumpUntil(const std::function<bool()>& cond) {
-    return host_test::Eventually([&] {
+    return WaitFor([&] {
       forms::Application().ProcessMessages();
       return cond();
     });

@@ -19,6 +19,7 @@
 #include "platform/forms/headless_backend.h"
 #include "platform/tasks.h"
 #include "plugin/extio_exports.h"
+#include "wait_for.h"
 
 namespace host_test {
 
@@ -129,16 +130,6 @@ using EndFlag = std::shared_ptr<std::atomic<bool>>;
 inline EndFlag NewEndFlag() { return std::make_shared<std::atomic<bool>>(false); }
 inline plat::ITask RunUntilEnd(plat::TThreadPool& pool, EndFlag end) {
   return RunUntil(pool, [end] { return end->load(); });
-}
-
-// Polls (gently) until the condition holds or a generous bound is spent; the
-// bound only keeps a broken build from hanging.
-inline bool Eventually(const std::function<bool()>& cond) {
-  for (int i = 0; i < 20000; ++i) {
-    if (cond()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return cond();
 }
 
 }  // namespace host_test
