@@ -31,24 +31,6 @@ void TF_ZEL1::B_SetClick(TComponent*) {}
 void TF_ZEL1::SendMixCommand() {}
 void TF_ZEL1::SendCouplingMode() {}
 
-// Stream format per link and host-slot routing.
-void TF_ZEL1::CB_USB1Click(TComponent*) {}
-void TF_ZEL1::CB_LAN1Click(TComponent*) {}
-void TF_ZEL1::C_USB1Change(TComponent*) {}
-void TF_ZEL1::C_USB2Change(TComponent*) {}
-void TF_ZEL1::C_LAN1Change(TComponent*) {}
-void TF_ZEL1::C_LAN2Change(TComponent*) {}
-void TF_ZEL1::L_BitsUDblClick(TComponent*) {}
-void TF_ZEL1::L_BitsLDblClick(TComponent*) {}
-void TF_ZEL1::UpdateCallbackSources() {}
-void TF_ZEL1::ApplyUSBStreamFormat() {}
-void TF_ZEL1::ApplyLANStreamFormat() {}
-
-// Frequency entry, lock and host notifications.
-void TF_ZEL1::E_Freq0Change(TComponent*) {}
-void TF_ZEL1::CB_LockedClick(TComponent*) {}
-void TF_ZEL1::Timer3Timer(TComponent*) {}
-
 // Status display and view.
 void TF_ZEL1::T_UpdateTimer(TComponent*) {}
 

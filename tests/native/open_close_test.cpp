@@ -50,8 +50,8 @@ TEST_F(OpenCloseTest, OpenCountRule) {
   EXPECT_TRUE(OpenHW());
   EXPECT_FALSE(OpenHW());
   EXPECT_EQ(OpenCount, 2);
-  // Above 1 a close only counts down, and process detach does nothing.
-  EXPECT_EQ(plugin::LibraryEntry(nullptr, 0, false), 0);
+  // Above 1 a close only counts down, and the process's end does nothing.
+  EXPECT_EQ(plugin::LibraryEntry(nullptr, 0, true), 0);
   EXPECT_EQ(OpenCount, 2);
   CloseHW();
   EXPECT_EQ(OpenCount, 1);

@@ -18,7 +18,7 @@ other=$(echo "$imports" | grep -vE "$allowed" || true)
 [ -z "$other" ] && pass "no unexpected imports" || fail "unexpected imports: $other"
 
 # Exports: exactly the plug-in interface, undecorated.
-want="CloseHW ExtIoSDRInfo GetActualAttIdx GetAttenuators GetHWLO GetHWLO64 GetHWSR GetStatus HideGUI InitHW OpenHW SetAttenuators SetCallback SetHWLO SetHWLO64 ShowGUI StartHW StartHW64 StopHW TuneChanged VersionInfo"
+want="CloseHW ExtIoSDRInfo GetActualAttIdx GetAttenuators GetHWLO GetHWLO64 GetHWSR GetStatus HideGUI InitHW OpenHW SetAttenuator SetAttenuators SetCallback SetHWLO SetHWLO64 ShowGUI StartHW StartHW64 StopHW TuneChanged VersionInfo"
 have=$(i686-w64-mingw32-objdump -p "$dll" | awk '/\[Ordinal\/Name Pointer\] Table/{f=1;next} f&&/^[ \t]*\[/{print $NF} f&&!/^[ \t]*\[/{f=0}' | sort | xargs)
 want=$(echo $want | tr ' ' '\n' | sort | xargs)
 [ "$have" = "$want" ] && pass "exports exactly the plug-in interface" || fail "exports differ: got [$have]"
@@ -31,6 +31,8 @@ host_run() {
   local work
   work=$(mktemp -d "$prefix/run.XXXXXX")
   cp "$build/ExtIO_KXJ537B222.dll" "$build/kxj_test_host.exe" "$work/"
+  # USB runs: the stand-in FT60x library over the simulated receiver.
+  [ "${with_usb:-0}" = 1 ] && cp "$build/kxj_ftd3xx_standin.dll" "$work/FTD3XXWU.DLL"
   local out
   out=$(cd "$work" && timeout 300 xvfb-run -a -s "-screen 0 1280x800x24" wine kxj_test_host.exe ExtIO_KXJ537B222.dll "$@" 2>&1 | tr -d '\r')
   echo "$out" | grep -E '^(ok|FAIL): '
@@ -42,6 +44,9 @@ host_run() {
 }
 host_run all
 host_run unload-open
+host_run session-unload
+with_usb=1 host_run usb-session
+with_usb=1 host_run usb-unload
 
 # The native form backend: a form of every control kind, and the layer in a DLL loaded twice.
 for check in kxj_forms_window_check kxj_forms_reload_check; do
