@@ -2,6 +2,10 @@
 # Checks the DLL's import and export tables, then loads it in our test host
 # under wine (in a throw-away prefix, on a virtual X display).
 set -uo pipefail
+# The plug-in may try the receiver's default LAN address: run where it is loopback.
+if [ -z "${KXJ_PRIVATE_NET:-}" ]; then
+  KXJ_PRIVATE_NET=1 exec "$(dirname "$0")/../../scripts/private_net.sh" env KXJ_PRIVATE_NET=1 bash "$0" "$@"
+fi
 build=$(cd "${1:?build folder}" && pwd)
 dll="$build/ExtIO_KXJ537B222.dll"
 passed=0
@@ -47,6 +51,7 @@ host_run unload-open
 host_run session-unload
 with_usb=1 host_run usb-session
 with_usb=1 host_run usb-unload
+with_usb=1 host_run demo 2
 
 # The native form backend: a form of every control kind, and the layer in a DLL loaded twice.
 for check in kxj_forms_window_check kxj_forms_reload_check; do
