@@ -4,7 +4,7 @@
 
 #include "platform/sockets.h"
 
-static_assert(net::kWsaInvalidHandle == WSA_INVALID_HANDLE);
+static_assert(net::kWsaInvalidHandle == WSA_INVALID_HANDLE && net::kErrorNotFound == ERROR_NOT_FOUND);
 static_assert(net::kWsaOperationAborted == WSA_OPERATION_ABORTED);
 static_assert(net::kWsaIoIncomplete == WSA_IO_INCOMPLETE);
 static_assert(net::kWsaIoPending == WSA_IO_PENDING);
@@ -73,6 +73,7 @@ int setsockopt(SocketHandle s, SockOpt option, std::uint32_t value) {
     case SockOpt::RcvBuf: name = SO_RCVBUF; break;
     case SockOpt::RcvTimeo: name = SO_RCVTIMEO; break;
     case SockOpt::SndTimeo: name = SO_SNDTIMEO; break;
+    case SockOpt::ReuseAddr: name = SO_REUSEADDR; break;
   }
   const DWORD v = value;  // BOOL, int and DWORD options alike: four bytes
   return ::setsockopt(s, level, name, reinterpret_cast<const char*>(&v), sizeof v);
@@ -110,6 +111,12 @@ int WSASend(SocketHandle s, WSABUF* buffer, DWORD flags, WSAOVERLAPPED* ov) {
 }
 bool WSAGetOverlappedResult(SocketHandle s, WSAOVERLAPPED* ov, DWORD* bytes, bool wait, DWORD* flags) {
   return ::WSAGetOverlappedResult(s, ov, bytes, wait ? TRUE : FALSE, flags) != FALSE;
+}
+
+int CancelIoEx(SocketHandle s, WSAOVERLAPPED* ov) {
+  if (::CancelIoEx(reinterpret_cast<HANDLE>(s), ov)) return 0;
+  ::WSASetLastError(static_cast<int>(::GetLastError()));
+  return SOCKET_ERROR;
 }
 
 int shutdown(SocketHandle s, int how) { return ::shutdown(s, how); }
