@@ -9,5 +9,5 @@ scripts/build.sh
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKXJ_SANITIZE=OFF -DKXJ_TSAN=ON >/dev/null
 cmake --build build/tsan -j "$jobs" --target kxj_tests
 (cd build/tsan && TSAN_OPTIONS="halt_on_error=1" ctest -j "$jobs" --output-on-failure --timeout 300 \
-  -R 'Usb|Socket|TaskPool|Ft60x|OpenClose|Identify|Lan')
+  -R 'Usb|Socket|TaskPool|Ft60x|OpenClose|Identify|Lan|Streaming|HostEndToEnd')
 tests/wine/run_wine_tests.sh build/win

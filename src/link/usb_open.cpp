@@ -5,6 +5,7 @@
 #include "link/firmware_label.h"
 #include "link/usb_data_task.h"
 #include "panel/control_window.h"
+#include "panel/windows.h"
 #include "platform/forms/forms.h"
 #include "platform/ft60x.h"
 #include "update/update_dialog.h"

@@ -1,5 +1,6 @@
 #include "platform/tasks.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -25,6 +26,8 @@ struct PoolState {
 };
 
 namespace {
+
+std::atomic<int> g_liveWorkers{0};
 
 void RunOne(TaskState& t) {
   try {
@@ -53,9 +56,21 @@ void Worker(std::shared_ptr<PoolState> pool) {
     lk.lock();
   }
   --pool->threads;
+  lk.unlock();
+  pool.reset();
+  g_liveWorkers.fetch_sub(1, std::memory_order_release);
 }
 
 }  // namespace
+
+bool WaitForPoolThreadsToEnd(std::uint32_t ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (g_liveWorkers.load(std::memory_order_acquire) > 0) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
 
 bool ITask::Wait(std::uint32_t ms) const {
   if (!state_) return true;
@@ -80,6 +95,7 @@ ITask TThreadPool::Run(std::shared_ptr<IProc> proc) {
   state_->work.push_back(task);
   if (state_->idle < static_cast<int>(state_->work.size())) {
     ++state_->threads;
+    g_liveWorkers.fetch_add(1, std::memory_order_relaxed);
     std::thread(Worker, state_).detach();
   }
   state_->cv.notify_one();

@@ -54,6 +54,11 @@ class TThreadPool {
   std::shared_ptr<PoolState> state_;
 };
 
+// Waits (polling a counter, never joining) until every pool thread of the
+// process has left its work loop, or ms pass. Used before the module's code
+// goes away at unload. True when none is left.
+bool WaitForPoolThreadsToEnd(std::uint32_t ms);
+
 struct TTask {
   static ITask Run(std::shared_ptr<IProc> proc, TThreadPool& pool) { return pool.Run(std::move(proc)); }
 };

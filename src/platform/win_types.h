@@ -4,6 +4,10 @@
 #if defined(_WIN32)
 #include <winsock2.h>
 #include <windows.h>
+// The application object has a MessageBox of its own; native code calls MessageBoxW.
+#ifdef MessageBox
+#undef MessageBox
+#endif
 #else
 #include <cstdint>
 

@@ -5,10 +5,13 @@
 #include "link/command_frames.h"
 #include "link/stream_sockets.h"
 #include "panel/control_window.h"
+#include "panel/windows.h"
 #include "platform/forms/forms.h"
+#include "platform/clock.h"
 #include "platform/ft60x.h"
 #include "platform/sockets.h"
 #include "plugin/extio_exports.h"
+#include "plugin/lan_data_tasks.h"
 #include "plugin/lifecycle.h"
 
 using namespace common;
@@ -136,15 +139,8 @@ bool FirstOpen() {
   return OpenCount != 0;
 }
 
-// Stops a LAN data task; one that does not end in time is abandoned after
-// its stream's stop frame went out on the TCP connection.
-void StopLANTask(TaskHandleCell& cell, std::uint8_t transport, const CloseMode& mode) {
-  plat::ITask t = cell.get();
-  if (!t) return;
-  // At process end the task is already gone without its own stop frame.
-  if (mode.skipWaits || !t.Wait(1000)) SendLANStopFrame(transport);
-  cell.Release();
-}
+// At process end the tasks are already gone, without their own stop frames.
+std::uint32_t LANTaskBudget(const CloseMode& mode) { return mode.skipWaits ? 0 : 1000; }
 
 void StopUSBTask(const CloseMode& mode) {
   plat::ITask t = USBTaskHandle.get();
@@ -182,9 +178,9 @@ void LastClose(const CloseMode& mode) {
   LANDeliverSamples = 0;
   USBStopRequest = 1;
   LANStopRequest = 1;
-  StopLANTask(UDPTaskHandle, TransportUDP, mode);
+  StopLanDataTask(UDPTaskHandle, TransportUDP, LANTaskBudget(mode));
   rlink::CloseUDPSocket();
-  StopLANTask(ReTaskHandle, TransportTCP, mode);
+  StopLanDataTask(ReTaskHandle, TransportTCP, LANTaskBudget(mode));
   rlink::CloseLANSocket();
   StopUSBTask(mode);
   if (F_ZEL1) {
@@ -215,12 +211,16 @@ void LastClose(const CloseMode& mode) {
 
 int LibraryEntry(void*, std::uint32_t reason, bool terminating) {
   if (reason != 0) return 1;
-  if (OpenCount == 1) {
+  // Unloaded while open: the tasks must end before the code they run goes,
+  // whatever the open count. At process end they are gone already.
+  if (terminating ? OpenCount == 1 : OpenCount != 0) {
     try {
       LastClose(CloseMode{terminating});
     } catch (...) {
     }
   }
+  // The pool's threads run this module's code; let them leave it before it is unmapped.
+  if (!terminating && plat::WaitForPoolThreadsToEnd(1000)) plat::Sleep(20);
   return 0;
 }
 

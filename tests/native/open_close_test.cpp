@@ -1,13 +1,47 @@
+#include <atomic>
+#include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "common/receiver_state.h"
 #include "plugin_fixture.h"
+#include "wait_for.h"
 
 using namespace common;
 
 namespace {
 
 struct OpenCloseTest : PluginFixture {};
+
+// Compares whole delivered blocks with the receiver's channel-1 samples.
+std::atomic<int> g_blocks{0};
+std::atomic<int> g_badBlocks{0};
+std::atomic<std::uint64_t> g_next{0};
+std::atomic<bool> g_synced{false};
+
+int KXJ_CDECL CompareBlock(int count, int status, float, void* data) {
+  const auto* b = static_cast<const std::uint8_t*>(data);
+  std::uint8_t want[6];
+  if (!g_synced) {
+    // The first block starts wherever the stream stood when delivery began.
+    for (std::uint64_t k = 0; k < 4'000'000; k += 680) {
+      sim::UsbReceiver::ExpectedHostSample(0, k, false, want);
+      if (std::memcmp(b, want, 6) == 0) {
+        g_next = k;
+        g_synced = true;
+        break;
+      }
+    }
+  }
+  bool same = count == 130560 && status == 0 && g_synced;
+  for (std::uint64_t k = 0; same && k < 130560; ++k) {
+    sim::UsbReceiver::ExpectedHostSample(0, g_next + k, false, want);
+    same = std::memcmp(b + 6 * k, want, 6) == 0;
+  }
+  g_next += 130560;
+  ++(same ? g_blocks : g_badBlocks);
+  return 0;
+}
 
 TEST_F(OpenCloseTest, OpenCountRule) {
   Unplug();  // no receiver: the open still succeeds
@@ -16,8 +50,8 @@ TEST_F(OpenCloseTest, OpenCountRule) {
   EXPECT_TRUE(OpenHW());
   EXPECT_FALSE(OpenHW());
   EXPECT_EQ(OpenCount, 2);
-  // Above 1 a close only counts down, and process detach does nothing.
-  EXPECT_EQ(plugin::LibraryEntry(nullptr, 0, false), 0);
+  // Above 1 a close only counts down, and the process's end does nothing.
+  EXPECT_EQ(plugin::LibraryEntry(nullptr, 0, true), 0);
   EXPECT_EQ(OpenCount, 2);
   CloseHW();
   EXPECT_EQ(OpenCount, 1);
@@ -83,6 +117,17 @@ TEST_F(OpenCloseTest, FirstOpenIdentifiesTheReceiverAndStartsStreaming) {
   EXPECT_TRUE(w.B_Update->Enabled());
   EXPECT_TRUE(USBTaskHandle);
   EXPECT_EQ(ReceiverSerialByte, 7);
+  // Delivery on (set directly here): whole blocks equal to the receiver's samples.
+  g_blocks = 0;
+  g_badBlocks = 0;
+  g_synced = false;
+  HostCallbacks[0] = CompareBlock;
+  CallbackSources[0] = 1;
+  USBDeliverSamples = 1;
+  WaitFor([] { return g_blocks + g_badBlocks >= 3; });
+  USBDeliverSamples = 0;
+  EXPECT_GE(g_blocks, 3);
+  EXPECT_EQ(g_badBlocks, 0);
   CloseHW();
   EXPECT_EQ(OpenCount, 0);
   const auto frames = dev.Frames();

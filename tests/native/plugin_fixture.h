@@ -10,6 +10,7 @@
 #include "common/receiver_state.h"
 #include "link/sender_state.h"
 #include "panel/control_window.h"
+#include "panel/windows.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/headless_backend.h"
 #include "platform/ft60x.h"
@@ -56,6 +57,7 @@ struct PluginFixture : ::testing::Test {
       common::OpenCount = 1;
       CloseHW();
     }
+    if (void* h = common::FTHandle.load()) ft60x::Bridge().FT_Close(h);
     dev.AttachPeer(nullptr);
     ft60x::InstallBridge(nullptr);
     common::ResetReceiverStateForTest();

@@ -86,4 +86,15 @@ TEST(VirtualClockTest, SleepAdvancesWithoutWaiting) {
   plat::InstallClock(nullptr);
 }
 
+// What an unloading library waits for: every pool thread gone, idle ones
+// included, once its pool is released.
+TEST(TaskPoolTest, PoolThreadsEndOnceTheirPoolIsReleased) {
+  auto pool = std::make_unique<TThreadPool>();
+  ITask t = TTask::Run(std::make_shared<Lambda>([] {}), *pool);
+  ASSERT_TRUE(t.Wait(5000));
+  EXPECT_FALSE(plat::WaitForPoolThreadsToEnd(0)) << "the idle thread is kept for reuse";
+  pool.reset();
+  EXPECT_TRUE(plat::WaitForPoolThreadsToEnd(20000));
+}
+
 }  // namespace

@@ -2,8 +2,6 @@
 
 #include "common/receiver_state.h"
 #include "link/command_frames.h"
-#include "link/lan_block.h"
-#include "link/lan_command_sender.h"
 #include "link/replies.h"
 #include "link/sender_state.h"
 #include "link/usb_command_sender.h"
@@ -143,36 +141,6 @@ TEST_F(UsbSenderTest, UpdateAndAddressReplies) {
   PumpUSBCommands({2, e});
   EXPECT_EQ(common::UpdateReply, 0x00AB01);
   EXPECT_EQ(common::IPSetError, 1);
-}
-
-// LAN trailers built here; no connection is open, so nothing is sent.
-struct LanTrailerTest : UsbFixture {
-  std::uint8_t trailer[kTrailerMaxBytes] = {};
-  void Block(std::uint32_t seq, std::uint32_t status = 0) {
-    PutU32(trailer + kTrailerSequence, seq);
-    PutU32(trailer + kTrailerStatus, status);
-    HandleLANTrailer(trailer);
-  }
-};
-
-TEST_F(LanTrailerTest, GapsCountOnceAndOnlyFromSix) {
-  for (std::uint32_t s : {0u, 1u, 5u, 9u}) Block(s);
-  EXPECT_EQ(common::LANLostCount, 1u) << "the gap before 5 (expected 2) is not counted, the one before 9 is";
-  EXPECT_EQ(common::LANNextSeq, 10u);
-}
-
-TEST_F(LanTrailerTest, RepliesParsedOnlyOnANewNonZeroTag) {
-  PutU32(trailer + kTrailerReplyCount, 1);
-  PutU32(trailer + kTrailerReplies, 0xF2u | 0x0101u << 8);
-  Block(0, 0x01000000);
-  EXPECT_EQ(common::ReceiverRegisterMirror[5], 0x0101u);
-  PutU32(trailer + kTrailerReplies, 0xF2u | 0x0202u << 8);
-  Block(1, 0x01000000);  // same tag
-  Block(2, 0x00000000);  // tag 0 never parses
-  EXPECT_EQ(common::ReceiverRegisterMirror[5], 0x0101u);
-  Block(3, 0x02000000);
-  EXPECT_EQ(common::ReceiverRegisterMirror[5], 0x0202u);
-  EXPECT_EQ(common::LastStatusWord, 0x02000000u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "link/usb_data_task.h"
 #include "platform/tasks.h"
 #include "usb_fixture.h"
+#include "wait_for.h"
 
 using namespace rlink;
 using Call = sim::Ft60xSim::Call;
@@ -73,8 +74,7 @@ struct UsbTaskTest : UsbFixture {
   }
   // Waits (without a time budget that matters) until the host has seen n blocks in slot 0.
   void AwaitBlocks(int n) {
-    for (int i = 0; i < 200000 && log.blocks[0] < n; ++i) std::this_thread::yield();
-    ASSERT_GE(log.blocks[0], n);
+    ASSERT_TRUE(WaitFor([&] { return log.blocks[0] >= n; }));
   }
   void SetFormat(std::uint8_t config, std::uint32_t packets, bool expand, bool two) {
     // The receiver's USB port format, and the plug-in's matching view of it.
@@ -186,7 +186,7 @@ TEST_F(UsbTaskTest, ShortTransfersCountFromTheThirdPacketOn) {
   }
   dev.PushShort();
   dev.WaitUntilBlocked(1);
-  for (int i = 0; i < 100000 && common::USBLostCount == 0; ++i) std::this_thread::yield();
+  WaitFor([] { return common::USBLostCount != 0; });
   EXPECT_EQ(common::USBLostCount, 192u);
 }
 
@@ -195,7 +195,7 @@ TEST_F(UsbTaskTest, ReopensAfterSixtyFourFailuresWithTimeoutFour) {
   dev.AttachPeer(nullptr);
   dev.PushFailure(ft60x::FT_IO_ERROR);  // the completion keeps failing: the slot is not re-posted
   Start();
-  for (int i = 0; i < 200000 && dev.Count(Call::Create) < 2; ++i) std::this_thread::yield();
+  WaitFor([&] { return dev.Count(Call::Create) >= 2; });
   EXPECT_EQ(dev.Count(Call::Close), 1u);
   EXPECT_EQ(dev.Count(Call::Create), 2u) << "the test's open, then the task's reopen";
   const auto sleeps = clock.Sleeps();
@@ -210,7 +210,7 @@ TEST_F(UsbTaskTest, StopDuringTheReopenSendsNoStopFrame) {
   dev.PushFailure(ft60x::FT_IO_ERROR);
   dev.Unplug();  // the reopen keeps failing to open
   Start();
-  for (int i = 0; i < 200000 && dev.Count(Call::Create) < 3; ++i) std::this_thread::yield();
+  WaitFor([&] { return dev.Count(Call::Create) >= 3; });
   common::USBStopRequest = 1;
   ASSERT_TRUE(task.Wait(20000));
   task.Release();

@@ -18,7 +18,7 @@ other=$(echo "$imports" | grep -vE "$allowed" || true)
 [ -z "$other" ] && pass "no unexpected imports" || fail "unexpected imports: $other"
 
 # Exports: exactly the plug-in interface, undecorated.
-want="CloseHW ExtIoSDRInfo GetActualAttIdx GetAttenuators GetHWLO GetHWLO64 GetHWSR GetStatus HideGUI InitHW OpenHW SetAttenuators SetCallback SetHWLO SetHWLO64 ShowGUI StartHW StartHW64 StopHW TuneChanged VersionInfo"
+want="CloseHW ExtIoSDRInfo GetActualAttIdx GetAttenuators GetHWLO GetHWLO64 GetHWSR GetStatus HideGUI InitHW OpenHW SetAttenuator SetAttenuators SetCallback SetHWLO SetHWLO64 ShowGUI StartHW StartHW64 StopHW TuneChanged VersionInfo"
 have=$(i686-w64-mingw32-objdump -p "$dll" | awk '/\[Ordinal\/Name Pointer\] Table/{f=1;next} f&&/^[ \t]*\[/{print $NF} f&&!/^[ \t]*\[/{f=0}' | sort | xargs)
 want=$(echo $want | tr ' ' '\n' | sort | xargs)
 [ "$have" = "$want" ] && pass "exports exactly the plug-in interface" || fail "exports differ: got [$have]"
@@ -26,16 +26,49 @@ want=$(echo $want | tr ' ' '\n' | sort | xargs)
 prefix=$(mktemp -d /tmp/kxj-wine.XXXXXX)
 trap 'rm -rf "$prefix"' EXIT
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-run_host() {
-  (cd "$build" && timeout 300 xvfb-run -a -s "-screen 0 1280x800x24" wine kxj_test_host.exe ExtIO_KXJ537B222.dll "$@" 2>&1) | tr -d '\r'
+# Each run in a folder of its own, where the settings file is written.
+host_run() {
+  local work
+  work=$(mktemp -d "$prefix/run.XXXXXX")
+  cp "$build/ExtIO_KXJ537B222.dll" "$build/kxj_test_host.exe" "$work/"
+  # USB runs: the stand-in FT60x library over the simulated receiver.
+  [ "${with_usb:-0}" = 1 ] && cp "$build/kxj_ftd3xx_standin.dll" "$work/FTD3XXWU.DLL"
+  local out
+  out=$(cd "$work" && timeout 300 xvfb-run -a -s "-screen 0 1280x800x24" wine kxj_test_host.exe ExtIO_KXJ537B222.dll "$@" 2>&1 | tr -d '\r')
+  echo "$out" | grep -E '^(ok|FAIL): '
+  passed=$((passed + $(echo "$out" | grep -c '^ok: ')))
+  local f
+  f=$(echo "$out" | grep -c '^FAIL: ')
+  failed=$((failed + f))
+  echo "$out" | grep -q '^0 failed$' || { [ "$f" -gt 0 ] || fail "test host ($*) did not finish"; }
 }
-out=$(run_host all)
-echo "$out" | grep -E '^(ok|FAIL): '
-host_ok=$(echo "$out" | grep -c '^ok: ')
-host_fail=$(echo "$out" | grep -c '^FAIL: ')
-passed=$((passed + host_ok))
-failed=$((failed + host_fail))
-echo "$out" | grep -q '^0 failed$' || { [ "$host_fail" -gt 0 ] || fail "test host did not finish"; }
+host_run all
+host_run unload-open
+host_run session-unload
+with_usb=1 host_run usb-session
+with_usb=1 host_run usb-unload
+
+# The native form backend: a form of every control kind, and the layer in a DLL loaded twice.
+for check in kxj_forms_window_check kxj_forms_reload_check; do
+  out=$( (cd "$build" && timeout 300 xvfb-run -a -s "-screen 0 1280x800x24" wine "$check.exe" 2>&1) | tr -d '\r')
+  echo "$out" | grep -E '^(ok|FAIL): '
+  passed=$((passed + $(echo "$out" | grep -c '^ok: ')))
+  failed=$((failed + $(echo "$out" | grep -c '^FAIL: ')))
+  echo "$out" | grep -qE '^[0-9]+ failed$' || fail "$check did not finish"
+done
+
+# Pictures of the control window in both views, kept under the build folder.
+shots="$build/screenshots"
+mkdir -p "$shots"
+here=$(cd "$(dirname "$0")" && pwd)
+for view in simple advanced; do
+  png="$shots/control-window-$view.png"
+  mode=show
+  [ "$view" = advanced ] && mode=show-advanced
+  rm -f "$png"
+  KXJ_SCREEN=1600x400x24 "$here/screenshot.sh" "$build" kxj_test_host.exe ExtIO_KXJ537B222.dll "$mode" 2500 "$png" >/dev/null 2>&1
+  [ -s "$png" ] && pass "screenshot $png" || fail "screenshot of the control window ($view view)"
+done
 
 echo "wine: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

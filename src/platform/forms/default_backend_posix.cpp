@@ -3,7 +3,7 @@
 
 namespace forms {
 
-// Headless on both builds until the native Win32 backend exists.
+// No windows on this build: the headless backend stands in.
 std::unique_ptr<Backend> MakeDefaultBackend() { return std::make_unique<HeadlessBackend>(); }
 
 }  // namespace forms

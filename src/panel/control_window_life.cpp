@@ -1,0 +1,35 @@
+#include "common/receiver_state.h"
+#include "panel/control_window.h"
+#include "panel/mix_dialog.h"
+#include "panel/settings_file.h"
+#include "panel/windows.h"
+#include "update/update_dialog.h"
+
+namespace panel {
+
+void TF_ZEL1::FormCreate(forms::TComponent*) {
+  common::ReceiverRegisterMirror[5] = 125;  // the clock word until the receiver reports one
+  try {
+    F_Coord = forms::Create<TF_Coord>(this);
+    F_Update = forms::Create<update::TF_Update>(this);
+  } catch (...) {
+    // The window's creation fails and frees what it owns: no reference may dangle.
+    F_Coord = nullptr;
+    F_Update = nullptr;
+    throw;
+  }
+  RestoreSettings(*this);
+  B_Div->SetEnabled(true);
+  E_LANSN->SetEnabled(true);
+  E_GPS->SetEnabled(!CB_GPS->Checked());
+}
+
+void TF_ZEL1::FormDestroy(forms::TComponent*) {
+  SaveSettings(*this);
+  if (F_Coord) F_Coord->Free();
+  F_Coord = nullptr;
+  if (F_Update) F_Update->Free();
+  F_Update = nullptr;
+}
+
+}  // namespace panel

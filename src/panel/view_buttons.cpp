@@ -1,0 +1,32 @@
+#include "common/receiver_state.h"
+#include "panel/control_window.h"
+#include "panel/windows.h"
+#include "update/update_dialog.h"
+
+// The window's two views, and the small buttons beside the status fields.
+namespace panel {
+
+namespace {
+constexpr int kSimpleWidth = 713;
+constexpr int kAdvancedWidth = 1406;
+constexpr int kAdvancedFrom = 1001;
+}  // namespace
+
+void TF_ZEL1::B_AdvClick(forms::TComponent*) {
+  // The caption names the view that the next click opens.
+  if (Width() >= kAdvancedFrom) {
+    SetWidth(kSimpleWidth);
+    B_Adv->SetCaption("Advanced");
+  } else {
+    SetWidth(kAdvancedWidth);
+    B_Adv->SetCaption("Simple");
+  }
+}
+
+void TF_ZEL1::B_UpdateClick(forms::TComponent*) {
+  if (F_Update) F_Update->ShowModal();
+}
+
+void TF_ZEL1::B_CLRLClick(forms::TComponent*) { common::LANLostCount = 0; }
+
+}  // namespace panel

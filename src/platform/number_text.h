@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Numbers as the windows show and read them: with the decimal separator of
+// the user's locale, one implementation for every control.
+namespace plat {
+
+// Windows: the user's locale setting; natively '.' unless a test sets another.
+char DecimalSeparator();
+// Overrides the separator (0 restores the platform's own).
+void SetDecimalSeparator(char separator);
+
+// The shortest text that reads back as the same value ("7.8125", "62.5", "30").
+std::string FloatToStr(float v);
+std::string FloatToStr(double v);
+std::string IntToStr(std::int64_t v);
+
+// Decimal integer with an optional sign, surrounding blanks allowed; false
+// when the text is not a number or does not fit 32 bits.
+bool TryStrToInt(std::string_view text, std::int32_t& out);
+// Decimal number with the locale's separator and an optional exponent.
+bool TryStrToFloat(std::string_view text, double& out);
+
+}  // namespace plat

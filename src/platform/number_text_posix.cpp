@@ -1,0 +1,3 @@
+namespace plat {
+char SystemDecimalSeparator() { return '.'; }
+}  // namespace plat

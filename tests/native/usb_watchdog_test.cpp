@@ -1,0 +1,112 @@
+#include "common/receiver_state.h"
+#include "plugin_fixture.h"
+#include "update/update_dialog.h"
+#include "wait_for.h"
+
+using namespace common;
+using Call = sim::Ft60xSim::Call;
+
+namespace {
+
+// The plug-in opened with the receiver on USB and streaming.
+struct UsbLinkTest : PluginFixture {
+  panel::TF_ZEL1* w = nullptr;
+  void SetUp() override {
+    PluginFixture::SetUp();
+    AttachReceiver();
+    ASSERT_TRUE(OpenHW());
+    w = panel::F_ZEL1;
+    ASSERT_TRUE(w->CB_USB->Checked());
+    ASSERT_TRUE(USBTaskHandle);
+  }
+  void Tick(std::uint64_t ms) {
+    backend.Advance(ms);
+    forms::Application().ProcessMessages();
+  }
+};
+
+TEST_F(UsbLinkTest, ClearWithTheLinkUpOnlyClearsTheLossCount) {
+  USBLostCount = 17;
+  w->Timer2->SetEnabled(true);
+  const auto frames = dev.Frames().size();
+  const auto opens = dev.Count(Call::Create);
+  w->B_CLRUClick(w->B_CLRU);
+  EXPECT_EQ(USBLostCount, 0u);
+  EXPECT_FALSE(w->Timer2->Enabled());
+  EXPECT_EQ(dev.Frames().size(), frames);
+  EXPECT_EQ(dev.Count(Call::Create), opens);
+  EXPECT_TRUE(USBTaskHandle);
+}
+
+TEST_F(UsbLinkTest, WatchdogReopensWithoutIdentifyAndArmsItself) {
+  const auto opens = dev.Count(Call::Create);
+  const auto identifies = engine.RepliesWaiting();
+  w->Timer2->SetInterval(4000);
+  w->Timer2->SetEnabled(true);
+  Tick(3999);
+  EXPECT_EQ(dev.Count(Call::Create), opens) << "not yet";
+  Tick(1);
+  EXPECT_EQ(dev.Count(Call::Create), opens + 1);
+  EXPECT_NE(FTHandle.load(), nullptr);
+  EXPECT_TRUE(USBTaskHandle);
+  EXPECT_TRUE(w->CB_USB->Checked());
+  EXPECT_TRUE(w->Timer2->Enabled());
+  EXPECT_EQ(engine.RepliesWaiting(), identifies) << "no identify request";
+}
+
+TEST_F(UsbLinkTest, WatchdogDoesNothingWhileAFirmwareTransferRuns) {
+  panel::F_Update->B_Start->SetEnabled(false);
+  const auto opens = dev.Count(Call::Create);
+  w->Timer2Timer(w->Timer2);
+  EXPECT_FALSE(w->Timer2->Enabled());
+  EXPECT_EQ(dev.Count(Call::Create), opens);
+  EXPECT_EQ(USBStopRequest, 0);
+  panel::F_Update->B_Start->SetEnabled(true);
+}
+
+TEST_F(UsbLinkTest, WatchdogWithoutADataTaskStillReopens) {
+  USBStopRequest = 1;
+  dev.TimeOutNow();
+  ASSERT_TRUE(USBTaskHandle.get().Wait(20000));
+  USBTaskHandle.Release();
+  const auto closes = dev.Count(Call::Close);
+  w->Timer2Timer(w->Timer2);
+  EXPECT_EQ(dev.Count(Call::Close), closes + 1);
+  EXPECT_TRUE(USBTaskHandle);
+  EXPECT_EQ(USBStopRequest, 0);
+}
+
+TEST_F(UsbLinkTest, ClearWithTheDeviceGone) {
+  // The data task lost the device: Clear stops it; with no device listed the
+  // link indicator goes off, with an earlier count the failed open keeps it.
+  for (bool listedBefore : {false, true}) {
+    SCOPED_TRACE(listedBefore);
+    dev.Unplug();
+    WaitFor([] { return FTHandle.load() == nullptr; });  // the task's reopen loop runs
+    FTDeviceCount = listedBefore ? 1 : 0;
+    w->CB_USB->SetChecked(true);
+    w->B_CLRUClick(w->B_CLRU);
+    EXPECT_FALSE(USBTaskHandle);
+    EXPECT_EQ(w->CB_USB->Checked(), listedBefore);
+    EXPECT_FALSE(w->Timer2->Enabled());
+    dev.Plug();
+  }
+}
+
+TEST_F(UsbLinkTest, ClearReopensAndIdentifiesAfterTheDeviceCameBack) {
+  dev.Unplug();
+  WaitFor([] { return FTHandle.load() == nullptr; });
+  USBStopRequest = 1;
+  ASSERT_TRUE(USBTaskHandle.get().Wait(20000));
+  USBTaskHandle.Release();
+  dev.Plug();
+  engine.serialByte = 9;
+  w->B_CLRUClick(w->B_CLRU);
+  EXPECT_TRUE(w->CB_USB->Checked());
+  EXPECT_EQ(ReceiverSerialByte, 9);
+  EXPECT_TRUE(USBTaskHandle);
+  EXPECT_TRUE(w->Timer2->Enabled());
+  EXPECT_EQ(w->Timer2->Interval(), 4000u);
+}
+
+}  // namespace
