@@ -111,7 +111,7 @@ TEST_F(ConnectTest, OutcomesOfTheConnect) {
       EXPECT_EQ(common::ReceiverSerialByte, 7);
       // The new data task makes its own connection and starts the stream.
       const int starts = engine.StartFrames(1);
-      EXPECT_TRUE(Eventually([&] { return engine.StartFrames(1) == starts + 1; }));
+      EXPECT_TRUE(WaitFor([&] { return engine.StartFrames(1) == starts + 1; }));
     }
   }
   rx->SetListening(Listening::Accept);
@@ -181,7 +181,7 @@ TEST_F(ConnectTest, AnOldTcpTaskThatDoesNotEndIsGivenUp) {
   Route(0, 2);
   common::LANDeliverSamples = 1;
   log.hold = true;
-  ASSERT_TRUE(Eventually([&] { return log.holding.load(); }));
+  ASSERT_TRUE(WaitFor([&] { return log.holding.load(); }));
   const plat::ITask old = common::ReTaskHandle.get();
   const int stops = engine.StopFrames(1);
   ConnectLAN(view);
@@ -205,7 +205,7 @@ TEST_F(ConnectTest, TheConnectTaskLeavesLANSocketAloneWhenStoppedOrGivenUp) {
   // even to clear it after its connect failed.
   rx->SetListening(Listening::Stall);
   t = plat::TTask::Run(std::make_shared<TConTask>(), *common::TaskPool.get());
-  ASSERT_TRUE(Eventually([] { return common::LANSocket.load() != net::kInvalidSocket; }));
+  ASSERT_TRUE(WaitFor([] { return common::LANSocket.load() != net::kInvalidSocket; }));
   EXPECT_FALSE(t.Finished());
   CloseLANSocket();
   const net::SocketHandle successor = net::socket(net::kAfInet, net::kSockDgram, net::kIpprotoUdp);

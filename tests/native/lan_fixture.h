@@ -25,6 +25,7 @@
 #include "sim/lan_receiver.h"
 #include "sim/receiver_engine.h"
 #include "sim/usb_receiver.h"
+#include "wait_for.h"
 
 // Polls (sleeps of 2 ms or less) take real time, so that a stream has its
 // real poll budget; longer pauses pass at a hundredth of their length.
@@ -59,17 +60,6 @@ class PollingClock : public plat::Clock {
   std::uint64_t now_ = 0;
   std::atomic<std::uint32_t> pollScale_{1};
 };
-
-// Waits, within a generous bound, until cond holds; the result is cond's.
-template <class F>
-bool Eventually(F cond, int boundMs = 30000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
-  while (!cond()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 // The running test's place among all tests, which is unique across the
 // processes that run tests side by side.
@@ -132,14 +122,16 @@ int KXJ_CDECL LogBlock(int count, int status, float, void* data) {
 
 inline constexpr common::ExtIOCallback kLogBlock[4] = {LogBlock<0>, LogBlock<1>, LogBlock<2>, LogBlock<3>};
 
-struct LanFixture : ::testing::Test {
+// The receiver, the state and the socket layer of a LAN test; Begin and
+// End go around each test.
+struct LanRig {
   PollingClock clock;
   HostLog log;
   sim::ReceiverEngine engine;
   std::unique_ptr<sim::LanReceiver> rx;
   std::uint32_t address = 0;
 
-  void SetUp() override {
+  void Begin() {
     ASSERT_EQ(net::WSAStartup(), 0);
     common::ResetReceiverStateForTest();
     rlink::ResetSenderStateForTest();
@@ -157,7 +149,7 @@ struct LanFixture : ::testing::Test {
     common::UDPEndpoint.set({address, net::htons(55558)});
   }
 
-  void TearDown() override {
+  void End() {
     StopLANTasks();
     rx.reset();
     common::TaskPool.reset();
@@ -185,7 +177,7 @@ struct LanFixture : ::testing::Test {
   }
 
   template <class Task>
-  void Run(common::TaskHandleCell& cell) {
+  void RunTask(common::TaskHandleCell& cell) {
     cell.set(plat::TTask::Run(std::make_shared<Task>(), *common::TaskPool.get()));
   }
 
@@ -194,7 +186,7 @@ struct LanFixture : ::testing::Test {
     const net::SocketHandle s = net::WSASocketW(net::kAfInet, net::kSockStream, net::kIpprotoTcp);
     ASSERT_EQ(net::connect(s, {address, net::htons(55557)}), 0) << net::WSAGetLastError();
     common::LANSocket = s;
-    ASSERT_TRUE(Eventually([&] { return rx->Connections() >= 1; }));
+    ASSERT_TRUE(WaitFor([&] { return rx->Connections() >= 1; }));
   }
 
   void SetFormat(const rlink::LanFormat& f) {
@@ -210,4 +202,9 @@ struct LanFixture : ::testing::Test {
     common::HostCallbacks[k] = kLogBlock[k];
     common::CallbackSources[k] = source;
   }
+};
+
+struct LanFixture : ::testing::Test, LanRig {
+  void SetUp() override { Begin(); }
+  void TearDown() override { End(); }
 };

@@ -11,9 +11,9 @@ using Fault = sim::LanReceiver::BlockFault;
 namespace {
 
 struct TcpTaskTest : LanFixture {
-  void Start() { Run<TReTask>(common::ReTaskHandle); }
+  void Start() { RunTask<TReTask>(common::ReTaskHandle); }
   bool AwaitBlocks(int slot, int n) {
-    return Eventually([&] { return log.blocks[slot] >= n; });
+    return WaitFor([&] { return log.blocks[slot] >= n; });
   }
   static bool InSlotBuffers(const std::uint8_t* p) {
     for (const auto& slot : LanRxSlots) {
@@ -51,7 +51,7 @@ TEST_F(TcpTaskTest, DeliversEachFormatToTheSlotsRoutedToTheLAN) {
     EXPECT_EQ(log.blocks[2], 0);
     EXPECT_EQ(common::LANLostCount, 0u);
     EXPECT_EQ(fresh.StartFrames(1), 1);
-    EXPECT_TRUE(Eventually([&] { return fresh.StopFrames(1) == 1; })) << "the task's own stop frame";
+    EXPECT_TRUE(WaitFor([&] { return fresh.StopFrames(1) == 1; })) << "the task's own stop frame";
     if (!f.expand16) {
       EXPECT_TRUE(InSlotBuffers(last0)) << "24-bit blocks are the receive buffers themselves";
       EXPECT_EQ(log.last[1].load(), last0);
@@ -69,10 +69,10 @@ TEST_F(TcpTaskTest, DeliversEachFormatToTheSlotsRoutedToTheLAN) {
 TEST_F(TcpTaskTest, WithDeliveryOffTrailersStillRunTheSender) {
   Route(0, SourceCh1LAN);
   Start();
-  ASSERT_TRUE(Eventually([&] { return common::LANNextSeq >= 3; }));
+  ASSERT_TRUE(WaitFor([&] { return common::LANNextSeq >= 3; }));
   common::PostToLANQueue(common::MakeSetRegister16(common::RegAtt1, 0x0105));
-  ASSERT_TRUE(Eventually([&] { return common::ReceiverRegisterMirror[1] == 0x0105; }));
-  EXPECT_TRUE(Eventually([&] { return common::Take(common::LANCmdQueue).Count() == 0; })) << "acknowledged";
+  ASSERT_TRUE(WaitFor([&] { return common::ReceiverRegisterMirror[1] == 0x0105; }));
+  EXPECT_TRUE(WaitFor([&] { return common::Take(common::LANCmdQueue).Count() == 0; })) << "acknowledged";
   EXPECT_EQ(common::LastStatusWord & 0xFF, 25u) << "the receiver's temperature";
   EXPECT_EQ(log.blocks[0], 0);
 }
@@ -93,13 +93,13 @@ TEST_F(TcpTaskTest, BadMagicBlocksCountAndTenRemakeTheConnection) {
     ASSERT_TRUE(AwaitBlocks(0, 1));
     rx->QueueBlockFault(Fault{.badMagic = true}, bad);
     if (bad == 3) {
-      ASSERT_TRUE(Eventually([&] { return common::LANLostCount == 3u; }));
+      ASSERT_TRUE(WaitFor([&] { return common::LANLostCount == 3u; }));
       const int seen = log.blocks[0];
       ASSERT_TRUE(AwaitBlocks(0, seen + 2)) << "good blocks flow again";
       EXPECT_EQ(rx->Connections(), connectionsBefore + 1);
       EXPECT_EQ(engine.StartFrames(1), startsBefore + 1);
     } else {
-      ASSERT_TRUE(Eventually([&] { return engine.StartFrames(1) == startsBefore + 2; }));
+      ASSERT_TRUE(WaitFor([&] { return engine.StartFrames(1) == startsBefore + 2; }));
       EXPECT_EQ(rx->Connections(), connectionsBefore + 2);
       EXPECT_EQ(clock.Count(200), pausesBefore + 1);
     }
@@ -115,14 +115,14 @@ TEST_F(TcpTaskTest, HundredIncompletePollsCostOneLossAndAReconnect) {
   ASSERT_TRUE(AwaitBlocks(0, 2));
   rx->SetListening(sim::LanReceiver::Listening::Refuse);
   rx->SetStreaming(false);
-  ASSERT_TRUE(Eventually([&] { return clock.Count(300) >= 2; })) << "connects refused";
+  ASSERT_TRUE(WaitFor([&] { return clock.Count(300) >= 2; })) << "connects refused";
   EXPECT_EQ(common::LANLostCount, 1u);
   EXPECT_EQ(clock.Count(200), 1);
   EXPECT_EQ(common::LANSocket.load(), net::kInvalidSocket);
 
   rx->SetStreaming(true);
   rx->SetListening(sim::LanReceiver::Listening::Accept);
-  ASSERT_TRUE(Eventually([&] { return engine.StartFrames(1) == 2; }));
+  ASSERT_TRUE(WaitFor([&] { return engine.StartFrames(1) == 2; }));
   const int seen = log.blocks[0];
   ASSERT_TRUE(AwaitBlocks(0, seen + 3));
   EXPECT_EQ(common::LANLostCount, 0u);
@@ -140,7 +140,7 @@ TEST_F(TcpTaskTest, AReconnectRestartsCountersAndKeepsTheOutputHalf) {
   EXPECT_EQ(log.last[0].load(), IqOut1[0]);
   rx->QueueBlockFault(Fault{.shortThenClose = true});
   rx->AddBlocks(2);  // the short one, then one on the new connection
-  ASSERT_TRUE(Eventually([&] { return engine.StartFrames(1) == 2; }));
+  ASSERT_TRUE(WaitFor([&] { return engine.StartFrames(1) == 2; }));
   ASSERT_TRUE(AwaitBlocks(0, 2));
   EXPECT_EQ(log.last[0].load(), IqOut1[1]) << "the half after the one before the reconnect";
   rx->SetBlockBudget(-1);
@@ -152,9 +152,9 @@ TEST_F(TcpTaskTest, AReconnectRestartsCountersAndKeepsTheOutputHalf) {
 
 TEST_F(TcpTaskTest, SequenceGapsAndReplyListsInTheTrailer) {
   Start();
-  ASSERT_TRUE(Eventually([&] { return common::LANNextSeq >= 8; }));
+  ASSERT_TRUE(WaitFor([&] { return common::LANNextSeq >= 8; }));
   rx->QueueBlockFault(Fault{.sequenceJump = 5});
-  ASSERT_TRUE(Eventually([&] { return common::LANLostCount == 1u; }));
+  ASSERT_TRUE(WaitFor([&] { return common::LANLostCount == 1u; }));
 
   // A reply list of 0 or 11 entries is ignored, so the command goes out again.
   struct Case {
@@ -167,7 +167,7 @@ TEST_F(TcpTaskTest, SequenceGapsAndReplyListsInTheTrailer) {
     common::ReceiverRegisterMirror[1] = 0;
     if (c.count != ~0u) rx->SetReplyCountOnce(c.count);
     common::PostToLANQueue(common::MakeSetRegister16(common::RegAtt1, 0x0102));
-    ASSERT_TRUE(Eventually([&] { return common::Take(common::LANCmdQueue).Count() == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return common::Take(common::LANCmdQueue).Count() == 0; }));
     EXPECT_EQ(engine.Commands().size() - before, c.sends);
     EXPECT_EQ(common::ReceiverRegisterMirror[1], 0x0102u);
   }
@@ -175,12 +175,12 @@ TEST_F(TcpTaskTest, SequenceGapsAndReplyListsInTheTrailer) {
 
 TEST_F(TcpTaskTest, AStreamFormatReplyAskingToDropTheStreamIsFollowedByANewConnection) {
   Start();
-  ASSERT_TRUE(Eventually([&] { return common::LANNextSeq >= 2; }));
+  ASSERT_TRUE(WaitFor([&] { return common::LANNextSeq >= 2; }));
   engine.faults.streamFormatReplyByte1 = 1;
   common::PostToLANQueue(common::MakeSetStreamFormat(common::PortLAN, 0, 1));
-  ASSERT_TRUE(Eventually([&] { return engine.StartFrames(1) == 2; }));
+  ASSERT_TRUE(WaitFor([&] { return engine.StartFrames(1) == 2; }));
   EXPECT_EQ(rx->Connections(), 2);
-  ASSERT_TRUE(Eventually([&] { return common::LANNextSeq >= 2; }));
+  ASSERT_TRUE(WaitFor([&] { return common::LANNextSeq >= 2; }));
 }
 
 // Left open after UDP streaming, the connection's stream is in no known
@@ -189,7 +189,7 @@ TEST_F(TcpTaskTest, AConnectionAlreadyOpenIsDroppedAndMadeAgain) {
   ConnectLANSocket();
   const net::SocketHandle old = common::LANSocket;
   Start();
-  ASSERT_TRUE(Eventually([&] { return engine.StartFrames(1) == 1 && common::LANNextSeq >= 2; }));
+  ASSERT_TRUE(WaitFor([&] { return engine.StartFrames(1) == 1 && common::LANNextSeq >= 2; }));
   EXPECT_EQ(rx->Connections(), 2);
   EXPECT_NE(common::LANSocket.load(), old);
 }
@@ -199,7 +199,7 @@ TEST_F(TcpTaskTest, StopRequestedBeforeTheStartOnlySendsTheStopFrame) {
   common::LANStopRequest = 1;
   Start();
   ASSERT_TRUE(common::ReTaskHandle.get().Wait(30000));
-  ASSERT_TRUE(Eventually([&] { return engine.StopFrames(1) == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return engine.StopFrames(1) == 1; }));
   EXPECT_EQ(engine.StartFrames(1), 0);
   EXPECT_EQ(rx->Connections(), 1);
 }
@@ -219,7 +219,7 @@ TEST_F(TcpTaskTest, EndingLeavesTheConnectionOpenWithNoReceivePending) {
   ASSERT_NE(s, net::kInvalidSocket);
   char probe[6] = {1, 0, 0, 0, 0x12, 0};
   EXPECT_EQ(net::send(s, probe, sizeof probe, 0), 6) << "still open";
-  EXPECT_TRUE(Eventually([&] { return engine.StopFrames(1) == 1; }));
+  EXPECT_TRUE(WaitFor([&] { return engine.StopFrames(1) == 1; }));
   common::LANSocket = net::kInvalidSocket;
   net::closesocket(s);
 

@@ -25,8 +25,8 @@ struct UdpTaskTest : LanFixture {
   }
   void Start() {
     const int starts = engine.StartFrames(0);
-    Run<TUDPTask>(common::UDPTaskHandle);
-    ASSERT_TRUE(Eventually([&] { return engine.StartFrames(0) == starts + 1; }));
+    RunTask<TUDPTask>(common::UDPTaskHandle);
+    ASSERT_TRUE(WaitFor([&] { return engine.StartFrames(0) == starts + 1; }));
     next_ = 0;  // the receiver numbers the blocks of each start from 0
   }
   // Sends one block and waits until the task has handled its trailer.
@@ -40,7 +40,7 @@ struct UdpTaskTest : LanFixture {
     rx->AddBlocks(1);
   }
   void AwaitTrailerOf(std::uint32_t seq) {
-    ASSERT_TRUE(Eventually([&] { return common::LANNextSeq == seq + 1; }));
+    ASSERT_TRUE(WaitFor([&] { return common::LANNextSeq == seq + 1; }));
   }
   std::uint32_t sent_ = 0;
   std::uint32_t next_ = 0;
@@ -182,8 +182,8 @@ TEST_F(UdpTaskTest, WithDeliveryOffTrailersStillRunTheSender) {
   clock.SetPollScale(1);
   Start();
   common::PostToLANQueue(common::MakeSetRegister16(common::RegAtt2, 0x0203));
-  ASSERT_TRUE(Eventually([&] { return common::ReceiverRegisterMirror[2] == 0x0203; }));
-  EXPECT_TRUE(Eventually([&] { return common::Take(common::LANCmdQueue).Count() == 0; }));
+  ASSERT_TRUE(WaitFor([&] { return common::ReceiverRegisterMirror[2] == 0x0203; }));
+  EXPECT_TRUE(WaitFor([&] { return common::Take(common::LANCmdQueue).Count() == 0; }));
   EXPECT_EQ(log.blocks[0], 0);
 }
 
@@ -192,7 +192,7 @@ TEST_F(UdpTaskTest, SilenceRemakesTheSocketWithANewStartFrame) {
   Start();
   SendBlock();
   ASSERT_EQ(common::LANNextSeq, 1u);
-  ASSERT_TRUE(Eventually([&] { return engine.StartFrames(0) == 2; }));
+  ASSERT_TRUE(WaitFor([&] { return engine.StartFrames(0) == 2; }));
   EXPECT_EQ(clock.Count(250), 1);
   EXPECT_EQ(common::LANNextSeq, 0u);
   EXPECT_EQ(common::LANLostCount, 0u);
@@ -210,18 +210,18 @@ TEST_F(UdpTaskTest, AStreamFormatReplyAskingToDropTheStreamRemakesTheSocket) {
   Start();
   engine.faults.streamFormatReplyByte1 = 1;
   common::PostToLANQueue(common::MakeSetStreamFormat(common::PortLAN, 0, 1));
-  ASSERT_TRUE(Eventually([&] { return engine.StartFrames(0) >= 2; }));
+  ASSERT_TRUE(WaitFor([&] { return engine.StartFrames(0) >= 2; }));
   engine.faults.streamFormatReplyByte1 = 0;
   const int seen = log.blocks[0];
-  EXPECT_TRUE(Eventually([&] { return log.blocks[0] >= seen + 2; }));
+  EXPECT_TRUE(WaitFor([&] { return log.blocks[0] >= seen + 2; }));
 }
 
 TEST_F(UdpTaskTest, StopRequestedBeforeTheStartOnlySendsTheStopFrame) {
   ConnectLANSocket();
   common::LANStopRequest = 1;
-  Run<TUDPTask>(common::UDPTaskHandle);
+  RunTask<TUDPTask>(common::UDPTaskHandle);
   ASSERT_TRUE(common::UDPTaskHandle.get().Wait(30000));
-  ASSERT_TRUE(Eventually([&] { return engine.StopFrames(0) == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return engine.StopFrames(0) == 1; }));
   EXPECT_EQ(engine.StartFrames(0), 0);
   EXPECT_EQ(common::UDPSocket.load(), net::kInvalidSocket);
 }
