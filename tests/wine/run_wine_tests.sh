@@ -2,6 +2,13 @@
 # Checks the DLL's import and export tables, then loads it in our test host
 # under wine (in a throw-away prefix, on a virtual X display).
 set -uo pipefail
+# Everything runs in a network namespace of its own with only loopback up, so
+# that nothing the plug-in tries under wine (its default receiver address is
+# 192.168.1.10) leaves the machine.
+if [ -z "${KXJ_PRIVATE_NET:-}" ]; then
+  command -v unshare >/dev/null || { echo "FAIL: unshare is needed to keep the tests off the network"; exit 1; }
+  exec env KXJ_PRIVATE_NET=1 unshare --net --map-root-user sh -c 'ip link set lo up && exec "$0" "$@"' "$0" "$@"
+fi
 build=$(cd "${1:?build folder}" && pwd)
 dll="$build/ExtIO_KXJ537B222.dll"
 passed=0
@@ -47,6 +54,16 @@ host_run unload-open
 host_run session-unload
 with_usb=1 host_run usb-session
 with_usb=1 host_run usb-unload
+
+# The socket layer against wine's Winsock, with what wine does differently.
+out=$( (cd "$build" && timeout 300 wine kxj_sockets_test.exe 2>&1) | tr -d '\r')
+echo "$out" | grep -E '^wine: '
+if echo "$out" | grep -qE '^\[  PASSED  \] [0-9]+ tests?\.$' && ! echo "$out" | grep -q '^\[  FAILED  \]'; then
+  pass "socket layer conformance ($(echo "$out" | sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\./\1/p') tests)"
+else
+  echo "$out" | grep -E '^\[  FAILED  \]'
+  fail "socket layer conformance"
+fi
 
 # The native form backend: a form of every control kind, and the layer in a DLL loaded twice.
 for check in kxj_forms_window_check kxj_forms_reload_check; do
