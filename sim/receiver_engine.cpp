@@ -97,6 +97,24 @@ std::uint32_t ReceiverEngine::NextStatus(SimReply& reply) {
     tag_ = static_cast<std::uint8_t>(tag_ == 0xFF ? 1 : tag_ + 1);  // never 0: 0 means "nothing new"
   }
   reply = last_;
+  return StatusWordLocked();
+}
+
+std::uint32_t ReceiverEngine::NextStatusForBlock(std::vector<SimReply>& replies, std::size_t room, bool* fresh) {
+  std::lock_guard<std::mutex> lk(m_);
+  *fresh = !replies_.empty();
+  if (*fresh) {
+    replies.clear();
+    while (!replies_.empty() && replies.size() < room) {
+      replies.push_back(replies_.front());
+      replies_.pop_front();
+    }
+    tag_ = static_cast<std::uint8_t>(tag_ == 0xFF ? 1 : tag_ + 1);
+  }
+  return StatusWordLocked();
+}
+
+std::uint32_t ReceiverEngine::StatusWordLocked() const {
   const std::uint32_t g = static_cast<std::uint32_t>(gps) & 0x3FFF;
   return static_cast<std::uint8_t>(temperature) | g << 8 | (overload1 ? 1u << 22 : 0) | (overload2 ? 1u << 23 : 0) |
          static_cast<std::uint32_t>(tag_) << 24;

@@ -51,6 +51,10 @@ class ReceiverEngine {
   // changes the tag and is returned in `reply`. Without one, `reply` holds
   // the last reply sent (as the stream repeats it).
   std::uint32_t NextStatus(SimReply& reply);
+  // The same for a LAN block, which carries up to `room` replies: all that
+  // wait (up to room) go out under one new tag. Without any, `replies` keeps
+  // the list sent last and the tag stays. Returns the status word.
+  std::uint32_t NextStatusForBlock(std::vector<SimReply>& replies, std::size_t room, bool* fresh);
 
   // Deterministic sample values: channel 0 or 1, sample index k.
   static std::int32_t SampleI(int channel, std::uint64_t k, bool sixteenBit);
@@ -70,6 +74,7 @@ class ReceiverEngine {
 
  private:
   void Queue(SimReply r);
+  std::uint32_t StatusWordLocked() const;
 
   mutable std::mutex m_;
   std::array<std::uint16_t, 8> reg16_{};

@@ -49,6 +49,12 @@ class TaskHandleCell {
     t_ = std::move(t);
   }
   void Release() { set(plat::ITask()); }
+  // Releases the handle only while it still holds t, so that a handle that
+  // someone else has put in meanwhile stays.
+  void ReleaseIf(const plat::ITask& t) {
+    std::lock_guard<std::mutex> lk(m_);
+    if (t_ == t) t_ = plat::ITask();
+  }
   explicit operator bool() const {
     std::lock_guard<std::mutex> lk(m_);
     return static_cast<bool>(t_);

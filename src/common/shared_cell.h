@@ -21,6 +21,10 @@ class Shared {
     return *this;
   }
   T exchange(T v) { return v_.exchange(v, std::memory_order_relaxed); }
+  // Stores desired only while the field still holds expected.
+  bool compare_exchange(T expected, T desired) {
+    return v_.compare_exchange_strong(expected, desired, std::memory_order_relaxed);
+  }
   // Increments return the new value, as "x += 1" then "read x" would.
   T operator++() { return v_.fetch_add(1, std::memory_order_relaxed) + 1; }
   T operator+=(T d) { return v_.fetch_add(d, std::memory_order_relaxed) + d; }

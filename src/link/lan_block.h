@@ -6,6 +6,11 @@
 namespace rlink {
 
 inline constexpr std::uint32_t kLANUnitBytes = 1456;
+// The largest block: 16-bit samples of both channels.
+inline constexpr std::uint32_t kLANMaxUnits = 718;
+inline constexpr std::size_t kLANMaxBlockBytes = std::size_t{kLANMaxUnits} * kLANUnitBytes;
+// A UDP datagram: the 16-bit unit index, then one unit of the block.
+inline constexpr std::size_t kUDPDatagramBytes = 2 + kLANUnitBytes;
 inline constexpr std::uint32_t kLANMagic1 = 0x12345678;
 inline constexpr std::uint32_t kLANMagic2 = 0x9ABCDEF0;
 

@@ -58,6 +58,33 @@ void ResetLANSender(net::WSAEVENT event) {
   LanAckWait = 0;
 }
 
+bool CollectLANSend(net::SocketHandle s, std::uint32_t budgetMs) {
+  if (!InFlight(LanSendStatus)) return true;
+  const net::WSAEVENT event = LanSendOverlapped.hEvent;
+  if (!event) return false;
+  // A frame cut short would break the framing of the command channel, so
+  // it is given time to finish before it is cancelled.
+  if (!net::WSAWaitForEvent(event, budgetMs / 2)) {
+    if (s != net::kInvalidSocket) net::CancelIoEx(s, &LanSendOverlapped);
+    if (!net::WSAWaitForEvent(event, budgetMs - budgetMs / 2)) return false;
+  }
+  LanSendStatus = 0;
+  return true;
+}
+
+void RestartLANSender(net::SocketHandle s, std::uint32_t budgetMs) {
+  // Made once and kept, like the record it belongs to; only the running LAN
+  // data task gets here.
+  static net::WSAEVENT event = net::kInvalidEvent;
+  if (!event) event = net::WSACreateEvent();
+  if (CollectLANSend(s, budgetMs)) {
+    ResetLANSender(event);
+    return;
+  }
+  LANCmdReady = 1;
+  LanAckWait = 0;
+}
+
 void HandleLANTrailer(const std::uint8_t* trailer) {
   CountSequence(GetU32(trailer + kTrailerSequence));
   const std::uint32_t status = GetU32(trailer + kTrailerStatus);

@@ -34,7 +34,4 @@ void TF_ZEL1::SendCouplingMode() {}
 // Status display and view.
 void TF_ZEL1::T_UpdateTimer(TComponent*) {}
 
-// USB and LAN links.
-void TF_ZEL1::B_ConnClick(TComponent*) {}
-
 }  // namespace panel

@@ -18,7 +18,10 @@
 //    thread with an error at once (kWsaeIntr natively);
 //  - blocking recv and recvfrom honour SO_RCVTIMEO (kWsaeTimedOut);
 //  - an overlapped or blocking TCP send completes when every byte is written;
-//  - a handle is never reused, so a stale handle gives kWsaeNotSock.
+//  - a handle is never reused, so a stale handle gives kWsaeNotSock;
+//  - only loopback is reached (127.0.0.0/8): connect and sendto to any other
+//    address fail with kWsaeNetUnreach, and the system resolver reads only
+//    numeric hosts, so that no test sends anything off the machine.
 // Natively an overlapped call may complete at once (returns 0, event
 // signalled), as Winsock may; otherwise it fails with kWsaIoPending.
 #include <cstdint>
@@ -31,6 +34,7 @@ namespace net {
 // Winsock error codes, as WSAGetLastError reports them. The names are
 // Winsock's with a k prefix: Windows defines the originals as macros.
 inline constexpr int kWsaInvalidHandle = 6;        // WSA_INVALID_HANDLE
+inline constexpr int kErrorNotFound = 1168;        // ERROR_NOT_FOUND (CancelIoEx)
 inline constexpr int kWsaOperationAborted = 995;   // WSA_OPERATION_ABORTED
 inline constexpr int kWsaIoIncomplete = 996;       // WSA_IO_INCOMPLETE
 inline constexpr int kWsaIoPending = 997;          // WSA_IO_PENDING
@@ -132,8 +136,9 @@ SocketHandle WSASocketW(int af, int type, int protocol);
 SocketHandle socket(int af, int type, int protocol);
 
 // The options the link sets: TCP_NODELAY (0 or 1), SO_RCVBUF (bytes),
-// SO_RCVTIMEO and SO_SNDTIMEO (milliseconds, 0 = none).
-enum class SockOpt { TcpNoDelay, RcvBuf, RcvTimeo, SndTimeo };
+// SO_RCVTIMEO and SO_SNDTIMEO (milliseconds, 0 = none); and for the tests'
+// peers SO_REUSEADDR (0 or 1), so that a closed listener's port binds again.
+enum class SockOpt { TcpNoDelay, RcvBuf, RcvTimeo, SndTimeo, ReuseAddr };
 int setsockopt(SocketHandle s, SockOpt option, std::uint32_t value);  // 0 or kSocketError
 
 // Blocking calls. connect waits for the system's connect time-out at most;
@@ -158,6 +163,12 @@ int WSASend(SocketHandle s, WSABUF* buffer, DWORD flags, WSAOVERLAPPED* ov);
 // then set. False with kWsaIoIncomplete while it runs (wait false), else with
 // the operation's error. wait true waits on the record's event.
 bool WSAGetOverlappedResult(SocketHandle s, WSAOVERLAPPED* ov, DWORD* bytes, bool wait, DWORD* flags);
+
+// CancelIoEx on a socket: ends the overlapped operation on ov (all of the
+// socket's when ov is null) with kWsaOperationAborted. 0, or kSocketError
+// with kErrorNotFound when none was pending. The record still completes as
+// usual (event signalled), on Windows possibly a little later.
+int CancelIoEx(SocketHandle s, WSAOVERLAPPED* ov);
 
 int shutdown(SocketHandle s, int how);  // 0 or kSocketError
 int closesocket(SocketHandle s);        // 0 or kSocketError

@@ -90,6 +90,10 @@ sockaddr_in ToSockaddr(const Ipv4Endpoint& e) {
 
 Ipv4Endpoint FromSockaddr(const sockaddr_in& sa) { return {sa.sin_addr.s_addr, sa.sin_port}; }
 
+// Natively nothing leaves the machine: tests reach their simulated peers on
+// loopback only.
+bool IsLoopback(const Ipv4Endpoint& e) { return (e.addr & 0xFF) == 127; }
+
 // ---- Events: manual reset.
 
 struct EventObject {
@@ -532,6 +536,9 @@ int setsockopt(SocketHandle h, SockOpt option, std::uint32_t value) {
       return ::setsockopt(s->fd, SOL_SOCKET, SO_RCVBUF, &v, sizeof v) == 0 ? 0 : Fail(FromErrno(errno));
     case SockOpt::RcvTimeo: s->rcvTimeoutMs = value; return 0;
     case SockOpt::SndTimeo: s->sndTimeoutMs = value; return 0;
+    case SockOpt::ReuseAddr:
+      v = value != 0;
+      return ::setsockopt(s->fd, SOL_SOCKET, SO_REUSEADDR, &v, sizeof v) == 0 ? 0 : Fail(FromErrno(errno));
   }
   return Fail(kWsaeNoProtoOpt);
 }
@@ -543,6 +550,7 @@ int connect(SocketHandle h, const Ipv4Endpoint& to) {
   if (s->listening) return Fail(kWsaeInval);
   if (s->connecting) return Fail(kWsaeAlready);
   if (s->connected && !s->udp) return Fail(kWsaeIsConn);
+  if (!IsLoopback(to)) return Fail(kWsaeNetUnreach);
   const sockaddr_in sa = ToSockaddr(to);
   if (::connect(s->fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0) {
     s->bound = s->connected = true;
@@ -571,6 +579,7 @@ int sendto(SocketHandle h, const void* buf, int len, int flags, const Ipv4Endpoi
   if (!s) return kSocketError;
   if (len < 0 || (!buf && len > 0)) return Fail(kWsaeFault);
   if (const int refusal = SendRefusal(*s, true)) return Fail(refusal);
+  if (s->udp && !IsLoopback(to)) return Fail(kWsaeNetUnreach);
   auto op = NewOp(OpKind::Send, buf, len);
   op->hasTo = s->udp;  // a connected stream ignores the address, as Winsock does
   op->to = ToSockaddr(to);
@@ -649,6 +658,27 @@ bool WSAGetOverlappedResult(SocketHandle h, WSAOVERLAPPED* ov, DWORD* bytes, boo
   *flags = 0;
   if (status != 0) return FailAs(false, static_cast<int>(status));
   return true;
+}
+
+int CancelIoEx(SocketHandle h, WSAOVERLAPPED* ov) {
+  std::lock_guard lk(G().mu);
+  const auto s = Find(h);
+  if (!s) return kSocketError;
+  bool found = false;
+  for (OpQueue* q : {&s->rx, &s->tx}) {
+    for (auto it = q->begin(); it != q->end();) {
+      if ((*it)->ov && (!ov || (*it)->ov == ov)) {
+        std::unique_ptr<Op> op = std::move(*it);
+        it = q->erase(it);
+        Complete(std::move(op), kWsaOperationAborted);
+        found = true;
+      } else {
+        ++it;
+      }
+    }
+  }
+  Wake();
+  return found ? 0 : Fail(kErrorNotFound);
 }
 
 int shutdown(SocketHandle h, int how) {
@@ -770,8 +800,11 @@ int SystemResolver(const char* host, const char* service, Ipv4Endpoint* out) {
     std::lock_guard lk(G().mu);
     if (G().startups == 0) return kWsaNotInitialised;
   }
+  // Numeric hosts only: a test never sends a real name query.
+  addrinfo hints{};
+  hints.ai_flags = AI_NUMERICHOST;
   addrinfo* found = nullptr;
-  switch (::getaddrinfo(host, service, nullptr, &found)) {
+  switch (::getaddrinfo(host, service, &hints, &found)) {
     case 0: break;
     case EAI_NONAME:
     case EAI_NODATA: return kWsaHostNotFound;

@@ -3,8 +3,9 @@
 #include <ws2tcpip.h>
 
 #include "platform/sockets.h"
+#include "platform/sockets_waitall_win32.h"
 
-static_assert(net::kWsaInvalidHandle == WSA_INVALID_HANDLE);
+static_assert(net::kWsaInvalidHandle == WSA_INVALID_HANDLE && net::kErrorNotFound == ERROR_NOT_FOUND);
 static_assert(net::kWsaOperationAborted == WSA_OPERATION_ABORTED);
 static_assert(net::kWsaIoIncomplete == WSA_IO_INCOMPLETE);
 static_assert(net::kWsaIoPending == WSA_IO_PENDING);
@@ -73,6 +74,7 @@ int setsockopt(SocketHandle s, SockOpt option, std::uint32_t value) {
     case SockOpt::RcvBuf: name = SO_RCVBUF; break;
     case SockOpt::RcvTimeo: name = SO_RCVTIMEO; break;
     case SockOpt::SndTimeo: name = SO_SNDTIMEO; break;
+    case SockOpt::ReuseAddr: name = SO_REUSEADDR; break;
   }
   const DWORD v = value;  // BOOL, int and DWORD options alike: four bytes
   return ::setsockopt(s, level, name, reinterpret_cast<const char*>(&v), sizeof v);
@@ -89,7 +91,10 @@ int sendto(SocketHandle s, const void* buf, int len, int flags, const Ipv4Endpoi
   const sockaddr_in sa = ToSockaddr(to);
   return ::sendto(s, static_cast<const char*>(buf), len, flags, reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
 }
-int recv(SocketHandle s, void* buf, int len, int flags) { return ::recv(s, static_cast<char*>(buf), len, flags); }
+int recv(SocketHandle s, void* buf, int len, int flags) {
+  if (flags & MSG_WAITALL) return waitall::BlockingRecv(s, static_cast<char*>(buf), len, flags);
+  return ::recv(s, static_cast<char*>(buf), len, flags);
+}
 int recvfrom(SocketHandle s, void* buf, int len, int flags, Ipv4Endpoint* from) {
   sockaddr_in sa{};
   int saLen = sizeof sa;
@@ -99,21 +104,41 @@ int recvfrom(SocketHandle s, void* buf, int len, int flags, Ipv4Endpoint* from) 
   return n;
 }
 
+// MSG_WAITALL receives go through the layer's own queue (sockets_waitall_win32.h).
 int WSARecv(SocketHandle s, WSABUF* buffer, DWORD* flags, WSAOVERLAPPED* ov) {
+  if (flags && ov && (*flags & MSG_WAITALL)) return waitall::Post(s, buffer, ov);
+  waitall::Forget(ov);
   return ::WSARecv(s, buffer, 1, nullptr, flags, ov, nullptr);
 }
 int WSARecvFrom(SocketHandle s, WSABUF* buffer, DWORD* flags, SOCKADDR_IN* from, int* fromLen, WSAOVERLAPPED* ov) {
+  waitall::Forget(ov);
   return ::WSARecvFrom(s, buffer, 1, nullptr, flags, reinterpret_cast<sockaddr*>(from), fromLen, ov, nullptr);
 }
 int WSASend(SocketHandle s, WSABUF* buffer, DWORD flags, WSAOVERLAPPED* ov) {
+  waitall::Forget(ov);
   return ::WSASend(s, buffer, 1, nullptr, flags, ov, nullptr);
 }
 bool WSAGetOverlappedResult(SocketHandle s, WSAOVERLAPPED* ov, DWORD* bytes, bool wait, DWORD* flags) {
+  bool mine = false;
+  const bool ok = waitall::Result(ov, bytes, wait, flags, &mine);
+  if (mine) return ok;
   return ::WSAGetOverlappedResult(s, ov, bytes, wait ? TRUE : FALSE, flags) != FALSE;
 }
 
+int CancelIoEx(SocketHandle s, WSAOVERLAPPED* ov) {
+  bool passOn = true;
+  waitall::Cancel(s, ov, &passOn);
+  if (!passOn) return 0;
+  if (::CancelIoEx(reinterpret_cast<HANDLE>(s), ov)) return 0;
+  ::WSASetLastError(static_cast<int>(::GetLastError()));
+  return SOCKET_ERROR;
+}
+
 int shutdown(SocketHandle s, int how) { return ::shutdown(s, how); }
-int closesocket(SocketHandle s) { return ::closesocket(s); }
+int closesocket(SocketHandle s) {
+  waitall::Closing(s);
+  return ::closesocket(s);
+}
 
 int bind(SocketHandle s, const Ipv4Endpoint& local) {
   const sockaddr_in sa = ToSockaddr(local);

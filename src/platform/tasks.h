@@ -28,6 +28,8 @@ class ITask {
   bool Finished() const;
   void Release() { state_.reset(); }
   explicit operator bool() const { return state_ != nullptr; }
+  // The same started task (or both empty).
+  friend bool operator==(const ITask&, const ITask&) = default;
 
  private:
   friend class TThreadPool;

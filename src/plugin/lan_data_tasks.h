@@ -6,10 +6,6 @@
 
 // Starting and stopping the LAN data tasks (TCP and UDP) for the streaming
 // exports and the last close.
-//
-// Note: the TCP and UDP data tasks are built on their own branch; until they
-// are merged, lan_data_tasks_pending.cpp starts none and returns an empty
-// handle. Replace that file with one that runs them on TaskPool.
 namespace plugin {
 
 plat::ITask StartTcpDataTask();
@@ -17,7 +13,7 @@ plat::ITask StartUdpDataTask();
 
 // Waits up to budgetMs for the task in `cell`. One that has not ended is
 // abandoned after its stream's stop frame went out on the TCP connection
-// (when open). The cell is empty afterwards.
+// (when open), and ends at its next look. The cell is empty afterwards.
 void StopLanDataTask(common::TaskHandleCell& cell, std::uint8_t transport, std::uint32_t budgetMs);
 
 }  // namespace plugin

@@ -11,7 +11,4 @@ struct CloseMode {
 
 void LastClose(const CloseMode& mode);
 
-// The LAN stop frame of a stream (TCP or UDP) on the TCP connection, when open.
-void SendLANStopFrame(std::uint8_t transport);
-
 }  // namespace plugin

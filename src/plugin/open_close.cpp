@@ -165,14 +165,6 @@ void StopUSBTask(const CloseMode& mode) {
 
 }  // namespace
 
-void SendLANStopFrame(std::uint8_t transport) {
-  const net::SocketHandle s = LANSocket.load();
-  if (s == net::kInvalidSocket) return;
-  std::uint8_t frame[7];
-  rlink::BuildLANStopFrame(++LANCmdCounter, transport, frame);
-  net::send(s, frame, sizeof frame, 0);
-}
-
 void LastClose(const CloseMode& mode) {
   USBDeliverSamples = 0;
   LANDeliverSamples = 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <cstring>
 #include <future>
@@ -15,12 +16,28 @@
 
 #include "platform/sockets.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
 std::uint32_t Loopback() { return net::inet_addr("127.0.0.1"); }
+
+// Where wine's Winsock differs, the test says so on its output.
+bool UnderWine() {
+#if defined(_WIN32)
+  return ::GetProcAddress(::GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+#else
+  return false;
+#endif
+}
+void NoteWine(const char* what) {
+  if (UnderWine()) std::printf("wine: %s\n", what);
+}
 
 long long MsSince(Clock::time_point t0) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
@@ -152,10 +169,17 @@ Outcome Result(net::SocketHandle s, net::WSAOVERLAPPED& ov, bool wait) {
   return {ok, ok ? 0 : net::WSAGetLastError(), bytes};
 }
 
-// Waits (bounded) for the slot's event, then takes its result.
+// Waits (bounded) for the slot's receive to end and takes its result. The
+// event may also be set by a MSG_WAITALL receive that the layer gives to
+// Winsock again for the rest of its buffer: the result is what counts.
 Outcome Completed(net::SocketHandle s, Slot& slot) {
-  EXPECT_TRUE(net::WSAWaitForEvent(slot.ov.hEvent, 5000)) << "no completion within 5 s";
-  return Result(s, slot.ov, false);
+  const auto t0 = Clock::now();
+  for (;;) {
+    EXPECT_TRUE(net::WSAWaitForEvent(slot.ov.hEvent, 5000)) << "no completion within 5 s";
+    const Outcome r = Result(s, slot.ov, false);
+    if (r.ok || r.error != net::kWsaIoIncomplete || MsSince(t0) > 5000) return r;
+    std::this_thread::sleep_for(1ms);
+  }
 }
 
 // ---- Pure functions.
@@ -384,7 +408,10 @@ TEST_F(SocketsTest, PostedReceivesFillInTheOrderPosted) {
   }
 }
 
+// Wine completes MSG_WAITALL receives with what has arrived; the layer
+// gives the rest of the buffer to Winsock again, in the order posted.
 TEST_F(SocketsTest, WaitAllReceiveCompletesOnlyWhenFull) {
+  NoteWine("MSG_WAITALL is ignored by Winsock; the layer completes receives only when full");
   Slot slot(1000);
   Sock link, peer;
   ASSERT_NO_FATAL_FAILURE(Connect(link, peer));
@@ -451,6 +478,8 @@ TEST_F(SocketsTest, CloseAbortsPendingReceivesAndSignalsTheirEvents) {
   std::this_thread::sleep_for(200ms);  // let it reach its wait
 
   const net::SocketHandle udpHandle = udp.h;
+  NoteWine("closesocket ends pending receives with WSAEINVAL; the layer reports WSA_OPERATION_ABORTED for "
+           "its MSG_WAITALL ones, and the link takes any error as the end");
   const auto t0 = Clock::now();
   link.Close();
   udp.Close();
@@ -468,6 +497,43 @@ TEST_F(SocketsTest, CloseAbortsPendingReceivesAndSignalsTheirEvents) {
   const Ret r = Call([&] { return net::closesocket(udpHandle); });
   EXPECT_EQ(r.rc, net::kSocketError);
   EXPECT_EQ(r.error, net::kWsaeNotSock);
+}
+
+// CancelIoEx ends one receive, or all of a socket's, with
+// WSA_OPERATION_ABORTED; the others keep their place in the order.
+TEST_F(SocketsTest, CancelEndsOneReceiveAndTheOthersFillInOrder) {
+  std::vector<std::unique_ptr<Slot>> slots;
+  for (int i = 0; i < 4; ++i) slots.push_back(std::make_unique<Slot>(100));
+  Sock link, peer;
+  ASSERT_NO_FATAL_FAILURE(Connect(link, peer));
+  for (auto& slot : slots) ASSERT_EQ(PostRecv(link, *slot, net::kMsgWaitAll), 0);
+
+  ASSERT_EQ(net::CancelIoEx(link, &slots[1]->ov), 0) << net::WSAGetLastError();
+  const Outcome cancelled = Completed(link, *slots[1]);
+  EXPECT_FALSE(cancelled.ok);
+  EXPECT_EQ(cancelled.error, net::kWsaOperationAborted);
+
+  const std::vector<char> stream = Pattern(200, 11);
+  ASSERT_NO_FATAL_FAILURE(SendAll(peer, stream.data(), 200));
+  for (int i : {0, 2}) {
+    SCOPED_TRACE(i);
+    const Outcome r = Completed(link, *slots[i]);
+    EXPECT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.bytes, 100u);
+    EXPECT_EQ(0, std::memcmp(slots[i]->data.data(), stream.data() + (i == 0 ? 0 : 100), 100));
+  }
+
+  // Half a buffer has come; cancelling all ends the last one too, and a
+  // record with nothing pending is not found.
+  ASSERT_NO_FATAL_FAILURE(SendAll(peer, stream.data(), 50));
+  std::this_thread::sleep_for(100ms);
+  ASSERT_EQ(net::CancelIoEx(link, nullptr), 0) << net::WSAGetLastError();
+  const Outcome last = Completed(link, *slots[3]);
+  EXPECT_FALSE(last.ok);
+  EXPECT_EQ(last.error, net::kWsaOperationAborted);
+  const Ret none = Call([&] { return net::CancelIoEx(link, &slots[0]->ov); });
+  EXPECT_EQ(none.rc, net::kSocketError);
+  EXPECT_EQ(none.error, net::kErrorNotFound);
 }
 
 // ---- Overlapped sends.
@@ -646,7 +712,15 @@ TEST_F(SocketsTest, UnboundUdpSocketReceivesAfterItsFirstSendto) {
   Sock task(NewUdp()), receiver;
   ASSERT_NE(task.h, net::kInvalidSocket);
   ASSERT_NO_FATAL_FAILURE(BindUdp(receiver));
-  EXPECT_EQ(PostRecvFrom(task, reply), net::kWsaeInval);
+  const int refusal = PostRecvFrom(task, reply);
+  if (UnderWine() && refusal == 0) {
+    // The UDP data task binds its socket before it posts, so nothing relies on this.
+    NoteWine("WSARecvFrom on a never-bound UDP socket is accepted (Windows: WSAEINVAL)");
+    net::CancelIoEx(task, &reply.ov);
+    EXPECT_TRUE(net::WSAWaitForEvent(reply.ov.hEvent, 2000));
+  } else {
+    EXPECT_EQ(refusal, net::kWsaeInval);
+  }
 
   const char start[7] = {1, 0, 0, 0, 0x15, 0x00, 0x07};
   ASSERT_EQ(net::sendto(task, start, 7, 0, LocalOf(receiver)), 7);

@@ -61,6 +61,7 @@ TEST_F(StreamingTest, USBOutputTickedStartsUSBDeliveryOnlyAndLocksTheTransport) 
 }
 
 TEST_F(StreamingTest, NothingToStream) {
+  w->RG_LAN->SetEnabled(true);  // as after a stop; the open's LAN connect disabled it
   Forget();
   const std::int64_t lo = ChannelLO[0];
   EXPECT_EQ(StartHW64(14000000), -1);

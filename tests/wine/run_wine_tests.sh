@@ -53,6 +53,16 @@ with_usb=1 host_run usb-session
 with_usb=1 host_run usb-unload
 with_usb=1 host_run demo 2
 
+# The socket layer against wine's Winsock, with what wine does differently.
+out=$( (cd "$build" && timeout 300 wine kxj_sockets_test.exe 2>&1) | tr -d '\r')
+echo "$out" | grep -E '^wine: '
+if echo "$out" | grep -qE '^\[  PASSED  \] [0-9]+ tests?\.$' && ! echo "$out" | grep -q '^\[  FAILED  \]'; then
+  pass "socket layer conformance ($(echo "$out" | sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\./\1/p') tests)"
+else
+  echo "$out" | grep -E '^\[  FAILED  \]'
+  fail "socket layer conformance"
+fi
+
 # The native form backend: a form of every control kind, and the layer in a DLL loaded twice.
 for check in kxj_forms_window_check kxj_forms_reload_check; do
   out=$( (cd "$build" && timeout 300 xvfb-run -a -s "-screen 0 1280x800x24" wine "$check.exe" 2>&1) | tr -d '\r')

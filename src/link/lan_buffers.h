@@ -1,0 +1,22 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "link/lan_block.h"
+#include "link/sample_block.h"
+
+// The LAN data tasks' buffers: module-wide and allocated once, shared by the
+// TCP and the UDP data task (only one of them runs at a time).
+namespace rlink {
+
+inline constexpr int kLanRxSlotCount = 8;
+
+// TCP receive slots, one whole block each.
+extern std::uint8_t LanRxSlots[kLanRxSlotCount][kLANMaxBlockBytes];
+// UDP receive slots, one datagram each.
+extern std::uint8_t UdpRxSlots[kLANMaxUnits][kUDPDatagramBytes];
+// Host blocks: channel 1 (or the only channel) and channel 2, two halves each.
+extern std::uint8_t IqOut1[2][kSampleBlockBytes];
+extern std::uint8_t IqOut2[2][kSampleBlockBytes];
+
+}  // namespace rlink

@@ -1,0 +1,244 @@
+#include "link/udp_data_task.h"
+
+#include "common/receiver_state.h"
+#include "link/command_frames.h"
+#include "link/lan_block_output.h"
+#include "link/lan_buffers.h"
+#include "link/lan_command_sender.h"
+#include "link/lan_format.h"
+#include "link/lan_task_lease.h"
+#include "link/receive_records.h"
+#include "link/stream_sockets.h"
+#include "platform/clock.h"
+#include "platform/sockets.h"
+
+namespace rlink {
+namespace {
+
+constexpr std::uint32_t kMissBudget = 100;
+constexpr std::uint32_t kCollectMs = 1000;
+
+RxRecord g_records[kLANMaxUnits];
+
+enum class Next { Pass, Exit };
+
+class UdpStream {
+ public:
+  explicit UdpStream(const LanTaskLease& lease) : lease_(lease) {}
+  void Run();
+
+ private:
+  bool Open() const { return sock_ != net::kInvalidSocket && common::UDPSocket.load() == sock_; }
+  Next Create();
+  Next Poll();
+  Next Validate(const RxResult& r);
+  Next Complete(const std::uint8_t* trailer);
+  Next Fail();
+  void Repost();
+  void Drop();
+  void Exit();
+
+  const LanTaskLease& lease_;
+  RxRing ring_{g_records, kLANMaxUnits};
+  LanFormat fmt_ = TakeLANFormat();
+  net::SocketHandle sock_ = net::kInvalidSocket;
+  std::uint32_t i_ = 0;      // slot visited next, 0 to N-1
+  std::uint32_t e_ = 0;      // index expected next
+  std::uint32_t miss_ = 0;
+  bool gap_ = false;         // datagrams missing in the block so far
+  bool lossCounted_ = false; // a loss was counted in this block already
+  void NewBlock() {
+    e_ = 0;
+    gap_ = false;
+    lossCounted_ = false;
+  }
+  void CountLoss() {
+    ++common::LANLostCount;
+    lossCounted_ = true;
+  }
+};
+
+void UdpStream::Run() {
+  if (common::UDPSocket.load() != net::kInvalidSocket) {
+    CloseUDPSocket();
+    plat::Sleep(300);
+  }
+  common::LANLostCount = 0;
+  RestartLANSender(common::LANSocket.load(), kCollectMs);
+  if (!lease_.Stopping()) {
+    try {
+      while (!lease_.Stopping()) {
+        if ((Open() ? Poll() : Create()) == Next::Exit) break;
+      }
+    } catch (...) {
+      // A failure ends the task, but never leaves a receive posted.
+    }
+  }
+  Exit();
+}
+
+// Bound, with every receive posted and a big receive buffer, before the
+// start frame asks for the stream.
+Next UdpStream::Create() {
+  sock_ = net::kInvalidSocket;
+  if (!ring_.Collect(net::kInvalidSocket, kCollectMs)) {
+    plat::Sleep(250);
+    return Next::Pass;
+  }
+  const net::SocketHandle s = net::socket(net::kAfInet, net::kSockDgram, net::kIpprotoUdp);
+  if (s == net::kInvalidSocket) {
+    plat::Sleep(250);
+    return Next::Pass;
+  }
+  common::UDPSocket = s;
+  sock_ = s;
+  fmt_ = TakeLANFormat();
+  common::LANLostCount = 0;
+  common::LANNextSeq = 0;
+  if (net::bind(s, {0, 0}) != 0) {
+    Drop();
+    return Next::Pass;
+  }
+  net::setsockopt(s, net::SockOpt::RcvBuf, 16777216);
+  net::setsockopt(s, net::SockOpt::RcvTimeo, 200);
+  net::setsockopt(s, net::SockOpt::SndTimeo, 200);
+  for (std::uint32_t k = 0; k < fmt_.units; ++k) {
+    if (ring_.PostDatagram(k, s, UdpRxSlots[k], kUDPDatagramBytes) != 0) {
+      Drop();
+      return Next::Pass;
+    }
+  }
+  NewBlock();
+  i_ = 0;
+  std::uint8_t start[7];
+  BuildStartStreamFrame(++common::LANCmdCounter, common::TransportUDP, fmt_.StartCode(), start);
+  if (net::sendto(s, start, sizeof start, 0, common::UDPEndpoint.get()) != static_cast<int>(sizeof start)) {
+    CloseUDPSocketIf(s);
+    sock_ = net::kInvalidSocket;
+    plat::Sleep(10);
+  }
+  return Next::Pass;
+}
+
+Next UdpStream::Poll() {
+  for (;;) {
+    const RxResult r = ring_.Poll(i_, sock_);
+    if (r.state == RxState::Done) return lease_.Stopping() ? Next::Exit : Validate(r);
+    if (r.state == RxState::Failed) {
+      if (lease_.Stopping()) return Next::Exit;
+      // A datagram too big for its slot is one bad datagram, not a failed receive.
+      if (r.error != net::kWsaeMsgSize) miss_ = kMissBudget;
+      return Validate(r);
+    }
+    plat::Sleep(2);
+    if (lease_.Stopping()) return Next::Exit;
+    if (!Open()) return Validate(r);
+    if (miss_ + 1 >= kMissBudget) {
+      miss_ = kMissBudget;
+      return Validate(r);
+    }
+    ++miss_;
+  }
+}
+
+Next UdpStream::Validate(const RxResult& r) {
+  if (!Open()) {
+    miss_ = 0;
+    return Next::Pass;
+  }
+  if (miss_ > kMissBudget - 1) return Fail();
+  // Only the receiver's datagrams count; anything else is dropped unseen.
+  if (ring_.From(i_) != common::UDPEndpoint.get()) {
+    Repost();
+    return Next::Pass;
+  }
+  if (r.state != RxState::Done || r.bytes != kUDPDatagramBytes) return Fail();
+  const std::uint8_t* datagram = UdpRxSlots[i_];
+  const std::uint32_t index = datagram[0] | static_cast<std::uint32_t>(datagram[1]) << 8;
+  if (index >= fmt_.units) return Fail();
+  if (index < e_) {
+    CountLoss();
+  } else if (index > e_) {
+    // Datagrams skipped: their samples are zeros, never an older block's.
+    ClearLANSamples(fmt_, std::size_t{e_} * kLANUnitBytes, std::size_t{index - e_} * kLANUnitBytes, 0);
+    gap_ = true;
+  }
+  const std::uint32_t bytes = fmt_.UnitSampleBytes(index);
+  PlaceLANSamples(fmt_, std::size_t{index} * kLANUnitBytes, datagram + 2, bytes, 0);
+  e_ = index + 1;
+  if (index + 1 < fmt_.units) {
+    Repost();
+    return Next::Pass;
+  }
+  const std::uint8_t* trailer = datagram + 2 + bytes;
+  if (!HasLANMagic(trailer)) {
+    NewBlock();
+    return Fail();
+  }
+  return Complete(trailer);
+}
+
+// A block with datagrams missing costs one loss, unless it has cost one already.
+Next UdpStream::Complete(const std::uint8_t* trailer) {
+  if (gap_ && !lossCounted_) ++common::LANLostCount;
+  if (common::LANDeliverSamples) {
+    DeliverLANBlock(fmt_, IqOut1[0], IqOut2[0]);
+    if (lease_.Superseded()) return Next::Exit;
+  }
+  HandleLANTrailer(trailer);
+  NewBlock();
+  miss_ = 0;
+  if (Open()) Repost();  // else the reply parser closed it
+  return Next::Pass;
+}
+
+Next UdpStream::Fail() {
+  CountLoss();
+  ++miss_;
+  if (miss_ < kMissBudget) {
+    if (Open()) Repost();
+    return Next::Pass;
+  }
+  miss_ = 0;
+  if (Open()) {
+    CloseUDPSocketIf(sock_);
+    sock_ = net::kInvalidSocket;
+    plat::Sleep(250);
+  }
+  return Next::Pass;
+}
+
+void UdpStream::Repost() {
+  const int error = ring_.PostDatagram(i_, sock_, UdpRxSlots[i_], kUDPDatagramBytes);
+  i_ = (i_ + 1) % fmt_.units;
+  if (error != 0) {
+    Drop();
+  }
+}
+
+void UdpStream::Drop() {
+  CloseUDPSocketIf(sock_);
+  sock_ = net::kInvalidSocket;
+  miss_ = 0;
+  plat::Sleep(250);
+}
+
+void UdpStream::Exit() {
+  CloseUDPSocketIf(sock_);  // ends every posted receive
+  ring_.Collect(net::kInvalidSocket, kCollectMs);
+  CollectLANSend(common::LANSocket.load(), kCollectMs);
+  if (!lease_.Superseded()) SendLANStopFrame(common::TransportUDP);
+}
+
+}  // namespace
+
+void TUDPTask::Invoke() {
+  const LanTaskLease lease;
+  if (!lease.Held()) {
+    if (!lease.Superseded()) SendLANStopFrame(common::TransportUDP);
+    return;
+  }
+  UdpStream(lease).Run();
+}
+
+}  // namespace rlink

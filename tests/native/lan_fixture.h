@@ -1,0 +1,210 @@
+#pragma once
+// A simulated receiver on a loopback address of the test's own, the shared
+// state reset around each test, the socket layer started and a task pool
+// in TaskPool. The plug-in's default address points at a loopback address
+// where nothing listens, so no default path leaves the machine.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "common/receiver_state.h"
+#include "link/lan_connect.h"
+#include "link/lan_format.h"
+#include "link/lan_connect_task.h"
+#include "link/sender_state.h"
+#include "platform/clock.h"
+#include "platform/sockets.h"
+#include "platform/tasks.h"
+#include "sim/lan_receiver.h"
+#include "sim/receiver_engine.h"
+#include "sim/usb_receiver.h"
+#include "wait_for.h"
+
+// Polls (sleeps of 2 ms or less) take real time, so that a stream has its
+// real poll budget; longer pauses pass at a hundredth of their length.
+// Every sleep is recorded.
+class PollingClock : public plat::Clock {
+ public:
+  void Sleep(std::uint32_t ms) override {
+    {
+      std::lock_guard<std::mutex> lk(m_);
+      sleeps_.push_back(ms);
+      now_ += ms;
+    }
+    const std::uint32_t real = ms <= 2 ? ms * pollScale_.load() : std::max<std::uint32_t>(1, ms / 100);
+    std::this_thread::sleep_for(std::chrono::milliseconds(real));
+  }
+  std::uint64_t NowMs() override {
+    std::lock_guard<std::mutex> lk(m_);
+    return now_;
+  }
+  int Count(std::uint32_t ms) const {
+    std::lock_guard<std::mutex> lk(m_);
+    int n = 0;
+    for (std::uint32_t s : sleeps_) n += s == ms;
+    return n;
+  }
+  // Makes each poll take this many times its length (a longer poll budget).
+  void SetPollScale(std::uint32_t k) { pollScale_ = k; }
+
+ private:
+  mutable std::mutex m_;
+  std::vector<std::uint32_t> sleeps_;
+  std::uint64_t now_ = 0;
+  std::atomic<std::uint32_t> pollScale_{1};
+};
+
+// The running test's place among all tests, which is unique across the
+// processes that run tests side by side.
+inline std::uint32_t TestOrdinal() {
+  const auto* unit = ::testing::UnitTest::GetInstance();
+  const auto* current = unit->current_test_info();
+  std::uint32_t n = 0;
+  for (int i = 0; i < unit->total_test_suite_count(); ++i) {
+    const auto* suite = unit->GetTestSuite(i);
+    for (int j = 0; j < suite->total_test_count(); ++j, ++n) {
+      if (suite->GetTestInfo(j) == current) return n;
+    }
+  }
+  return n;
+}
+
+// What the host saw, per slot.
+struct HostLog {
+  std::atomic<int> blocks[4] = {};
+  std::atomic<int> mismatches{0};
+  std::atomic<const std::uint8_t*> last[4] = {};
+  std::mutex m;
+  std::vector<std::vector<std::uint8_t>> copies[4];  // the first few blocks, whole
+  std::uint64_t nextSample[4] = {};                   // content checks, per slot
+  int channel[4] = {0, 0, 0, 0};                      // the channel each slot expects
+  bool sixteenBit = false;
+  bool checkContent = false;
+  // While hold is set, a callback waits (holding) before it returns.
+  std::atomic<bool> hold{false};
+  std::atomic<bool> holding{false};
+};
+inline HostLog* g_hostLog = nullptr;
+
+template <int Slot>
+int KXJ_CDECL LogBlock(int count, int status, float, void* data) {
+  HostLog& log = *g_hostLog;
+  const auto* b = static_cast<const std::uint8_t*>(data);
+  if (count != 130560 || status != 0) ++log.mismatches;
+  {
+    std::lock_guard<std::mutex> lk(log.m);
+    if (log.copies[Slot].size() < 4) log.copies[Slot].emplace_back(b, b + 130560 * 6);
+    if (log.checkContent) {
+      std::uint8_t want[6];
+      for (std::uint64_t k : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{65535}, std::uint64_t{130559}}) {
+        sim::UsbReceiver::ExpectedHostSample(log.channel[Slot], log.nextSample[Slot] + k, log.sixteenBit, want);
+        if (std::memcmp(b + 6 * k, want, 6) != 0) ++log.mismatches;
+      }
+      log.nextSample[Slot] += 130560;
+    }
+  }
+  log.last[Slot] = b;
+  ++log.blocks[Slot];
+  if (log.hold) {
+    log.holding = true;
+    while (log.hold) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    log.holding = false;
+  }
+  return 0;
+}
+
+inline constexpr common::ExtIOCallback kLogBlock[4] = {LogBlock<0>, LogBlock<1>, LogBlock<2>, LogBlock<3>};
+
+// The receiver, the state and the socket layer of a LAN test; Begin and
+// End go around each test.
+struct LanRig {
+  PollingClock clock;
+  HostLog log;
+  sim::ReceiverEngine engine;
+  std::unique_ptr<sim::LanReceiver> rx;
+  std::uint32_t address = 0;
+
+  void Begin() {
+    ASSERT_EQ(net::WSAStartup(), 0);
+    common::ResetReceiverStateForTest();
+    rlink::ResetSenderStateForTest();
+    plat::InstallClock(&clock);
+    g_hostLog = &log;
+    common::TaskPool.set(std::make_shared<plat::TThreadPool>());
+    common::USBCmdQueue.Create();
+    common::LANCmdQueue.Create();
+    const std::uint32_t ordinal = TestOrdinal();
+    rlink::SetDefaultReceiverAddress(sim::TestLoopbackAddress(ordinal));  // nobody there
+    address = sim::TestLoopbackAddress(ordinal);
+    rx = std::make_unique<sim::LanReceiver>(engine, address);
+    ASSERT_TRUE(rx->Start()) << "cannot bind the simulated receiver";
+    rlink::TCPEndpoint.set({address, net::htons(55557)});
+    common::UDPEndpoint.set({address, net::htons(55558)});
+  }
+
+  void End() {
+    StopLANTasks();
+    rx.reset();
+    common::TaskPool.reset();
+    net::WSACleanup();
+    plat::InstallClock(nullptr);
+    g_hostLog = nullptr;
+    common::ResetReceiverStateForTest();
+    rlink::ResetSenderStateForTest();
+  }
+
+  // Ends the LAN tasks (waiting without a budget that matters) and closes the sockets.
+  void StopLANTasks() {
+    common::LANStopRequest = 1;
+    for (common::TaskHandleCell* cell : {&common::UDPTaskHandle, &common::ReTaskHandle, &common::ConTaskHandle}) {
+      if (const plat::ITask t = cell->get()) {
+        EXPECT_TRUE(t.Wait(30000)) << "a LAN task did not end";
+      }
+      cell->Release();
+    }
+    common::LANStopRequest = 0;
+    for (net::SocketHandle s : {common::LANSocket.exchange(net::kInvalidSocket),
+                                common::UDPSocket.exchange(net::kInvalidSocket)}) {
+      if (s != net::kInvalidSocket) net::closesocket(s);
+    }
+  }
+
+  template <class Task>
+  void RunTask(common::TaskHandleCell& cell) {
+    cell.set(plat::TTask::Run(std::make_shared<Task>(), *common::TaskPool.get()));
+  }
+
+  // A TCP connection of the test's own to the simulated receiver, as LANSocket.
+  void ConnectLANSocket() {
+    const net::SocketHandle s = net::WSASocketW(net::kAfInet, net::kSockStream, net::kIpprotoTcp);
+    ASSERT_EQ(net::connect(s, {address, net::htons(55557)}), 0) << net::WSAGetLastError();
+    common::LANSocket = s;
+    ASSERT_TRUE(WaitFor([&] { return rx->Connections() >= 1; }));
+  }
+
+  void SetFormat(const rlink::LanFormat& f) {
+    common::LANBlockUnits = f.units;
+    common::LANBlockBytes = f.sampleBytes;
+    common::LANExpand16 = f.expand16;
+    common::LANTwoChannels = f.twoChannels;
+    log.sixteenBit = f.expand16;
+  }
+
+  // Host slot k gets source `source` and the logging callback.
+  void Route(int k, std::uint32_t source) {
+    common::HostCallbacks[k] = kLogBlock[k];
+    common::CallbackSources[k] = source;
+  }
+};
+
+struct LanFixture : ::testing::Test, LanRig {
+  void SetUp() override { Begin(); }
+  void TearDown() override { End(); }
+};

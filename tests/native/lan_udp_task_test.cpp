@@ -1,0 +1,229 @@
+// The UDP data task against the simulated receiver on loopback. Blocks go
+// out one at a time, each when the one before has been seen through.
+#include <algorithm>
+#include <vector>
+
+#include "common/receiver_command.h"
+#include "link/lan_buffers.h"
+#include "link/lan_format.h"
+#include "link/udp_data_task.h"
+#include "lan_fixture.h"
+
+using namespace rlink;
+using Datagram = sim::LanReceiver::Datagram;
+using Fault = sim::LanReceiver::BlockFault;
+
+namespace {
+
+struct UdpTaskTest : LanFixture {
+  void SetUp() override {
+    LanFixture::SetUp();
+    clock.SetPollScale(5);  // a second of silence before the socket is remade
+    rx->SetBlockBudget(0);
+    Route(0, SourceCh1LAN);
+    common::LANDeliverSamples = 1;
+  }
+  void Start() {
+    const int starts = engine.StartFrames(0);
+    RunTask<TUDPTask>(common::UDPTaskHandle);
+    ASSERT_TRUE(WaitFor([&] { return engine.StartFrames(0) == starts + 1; }));
+    next_ = 0;  // the receiver numbers the blocks of each start from 0
+  }
+  // Sends one block and waits until the task has handled its trailer.
+  void SendBlock(std::vector<Datagram> plan = {}) {
+    Send(std::move(plan));
+    AwaitTrailerOf(sent_);
+  }
+  void Send(std::vector<Datagram> plan = {}) {
+    sent_ = next_++;
+    rx->QueueUdpPlan(std::move(plan));
+    rx->AddBlocks(1);
+  }
+  void AwaitTrailerOf(std::uint32_t seq) {
+    ASSERT_TRUE(WaitFor([&] { return common::LANNextSeq == seq + 1; }));
+  }
+  std::uint32_t sent_ = 0;
+  std::uint32_t next_ = 0;
+  static std::vector<Datagram> InOrder(std::uint32_t units) {
+    std::vector<Datagram> plan;
+    for (std::uint32_t u = 0; u < units; ++u) plan.push_back({u});
+    return plan;
+  }
+};
+
+TEST_F(UdpTaskTest, InOrderDatagramsGiveWholeBlocksInEachFormat) {
+  for (const LanFormat& f : {kLanFormat24, kLanFormat16One, kLanFormat16Two}) {
+    SCOPED_TRACE(f.units);
+    StopLANTasks();
+    for (int k = 0; k < 2; ++k) {
+      log.blocks[k] = 0;
+      log.nextSample[k] = 0;
+    }
+    log.checkContent = true;
+    log.channel[1] = 1;
+    SetFormat(f);
+    Route(1, f.twoChannels ? SourceCh2LAN : SourceNone);
+    Start();
+    SendBlock();
+    SendBlock();
+    EXPECT_EQ(log.blocks[0], 2);
+    EXPECT_EQ(log.blocks[1], f.twoChannels ? 2 : 0);
+    EXPECT_EQ(log.last[0].load(), IqOut1[0]) << "the UDP task uses half 0 only";
+    EXPECT_EQ(common::LANLostCount, 0u);
+  }
+  EXPECT_EQ(log.mismatches, 0);
+}
+
+// Each case: the datagrams of one block A, then a good block B.
+TEST_F(UdpTaskTest, LossesOfDatagramsInABlock) {
+  const std::uint32_t n = kLanFormat24.units;
+  const std::uint32_t last = n - 1;
+  auto without = [&](std::uint32_t unit) {
+    auto p = InOrder(n);
+    p.erase(p.begin() + unit);
+    return p;
+  };
+  auto without2 = [&](std::uint32_t unit) {
+    auto p = InOrder(n);
+    p.erase(p.begin() + unit, p.begin() + unit + 2);
+    return p;
+  };
+  auto with = [&](std::uint32_t at, Datagram d) {
+    auto p = InOrder(n);
+    p.insert(p.begin() + at, d);
+    return p;
+  };
+  auto swapped = [&](std::uint32_t a) {
+    auto p = InOrder(n);
+    std::swap(p[a], p[a + 1]);
+    return p;
+  };
+  auto resized = [&](std::uint32_t unit, std::uint32_t length) {
+    auto p = InOrder(n);
+    p[unit].length = length;
+    return p;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Datagram> plan;
+    bool delivered;     // block A reaches the host
+    std::uint32_t lost;
+    int zeroUnit;       // a unit of A that must be zeros, or -1
+  };
+  const Case cases[] = {
+      {"in order", InOrder(n), true, 0, -1},
+      {"missing middle", without(100), true, 1, 100},
+      {"two missing in the middle", without2(100), true, 1, 101},
+      {"missing last", without(last), false, 1, -1},
+      {"short", resized(5, 1000), true, 1, 5},
+      {"oversized", resized(5, 1500), true, 1, 5},
+      {"index out of range", with(7, Datagram{7, 1458, static_cast<std::int32_t>(n)}), true, 1, -1},
+      {"duplicated", with(8, Datagram{7}), true, 1, -1},
+      {"reordered", swapped(8), true, 1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StopLANTasks();
+    log.blocks[0] = 0;
+    {
+      std::lock_guard<std::mutex> lk(log.m);
+      log.copies[0].clear();
+    }
+    Start();
+    SendBlock();  // a block of real samples before, whose values must not stay behind
+    Send(c.plan);
+    if (c.delivered) {
+      AwaitTrailerOf(sent_);
+    } else {
+      SendBlock();
+    }
+    EXPECT_EQ(log.blocks[0], 2) << "A, or B in its place";
+    EXPECT_EQ(common::LANLostCount, c.lost);
+    EXPECT_EQ(rx->Probes(), 0);
+    EXPECT_EQ(engine.StartFrames(0), 1 + static_cast<int>(&c - cases)) << "no restart of the stream";
+    std::lock_guard<std::mutex> lk(log.m);
+    ASSERT_EQ(log.copies[0].size(), 2u);
+    const auto& a = log.copies[0][1];
+    const auto& before = log.copies[0][0];
+    if (c.zeroUnit >= 0) {
+      const auto from = a.begin() + c.zeroUnit * 1456;
+      EXPECT_TRUE(std::all_of(from, from + 1456, [](std::uint8_t b) { return b == 0; })) << "zeros, not old samples";
+    }
+    EXPECT_NE(0, std::memcmp(a.data() + 200 * 1456, before.data() + 200 * 1456, 1456)) << "new samples elsewhere";
+  }
+}
+
+TEST_F(UdpTaskTest, ABadTrailerDropsTheBlockAndItsTrailer) {
+  Start();
+  SendBlock();
+  rx->QueueBlockFault(Fault{.badMagic = true});
+  Send();
+  SendBlock();
+  EXPECT_EQ(log.blocks[0], 2);
+  EXPECT_EQ(common::LANLostCount, 1u);
+  EXPECT_EQ(common::LANNextSeq, 3u) << "blocks 0 and 2 handled";
+}
+
+TEST_F(UdpTaskTest, DatagramsOfAnotherSenderAreDroppedUnseen) {
+  Start();
+  SendBlock();
+  rx->SendForeignDatagram();
+  SendBlock();
+  EXPECT_EQ(common::LANLostCount, 0u);
+  std::lock_guard<std::mutex> lk(log.m);
+  ASSERT_EQ(log.copies[0].size(), 2u);
+  EXPECT_NE(log.copies[0][1][10], 0xEE);
+}
+
+TEST_F(UdpTaskTest, WithDeliveryOffTrailersStillRunTheSender) {
+  ConnectLANSocket();  // the command channel
+  common::LANDeliverSamples = 0;
+  rx->SetBlockBudget(-1);
+  clock.SetPollScale(1);
+  Start();
+  common::PostToLANQueue(common::MakeSetRegister16(common::RegAtt2, 0x0203));
+  ASSERT_TRUE(WaitFor([&] { return common::ReceiverRegisterMirror[2] == 0x0203; }));
+  EXPECT_TRUE(WaitFor([&] { return common::Take(common::LANCmdQueue).Count() == 0; }));
+  EXPECT_EQ(log.blocks[0], 0);
+}
+
+TEST_F(UdpTaskTest, SilenceRemakesTheSocketWithANewStartFrame) {
+  clock.SetPollScale(1);
+  Start();
+  SendBlock();
+  ASSERT_EQ(common::LANNextSeq, 1u);
+  ASSERT_TRUE(WaitFor([&] { return engine.StartFrames(0) == 2; }));
+  EXPECT_EQ(clock.Count(250), 1);
+  EXPECT_EQ(common::LANNextSeq, 0u);
+  EXPECT_EQ(common::LANLostCount, 0u);
+  clock.SetPollScale(5);
+  next_ = 0;
+  SendBlock();
+  EXPECT_EQ(log.blocks[0], 2);
+}
+
+// The receiver asks to drop the running stream: the task's socket is closed
+// and the task starts the stream again on a new one.
+TEST_F(UdpTaskTest, AStreamFormatReplyAskingToDropTheStreamRemakesTheSocket) {
+  ConnectLANSocket();
+  rx->SetBlockBudget(-1);
+  Start();
+  engine.faults.streamFormatReplyByte1 = 1;
+  common::PostToLANQueue(common::MakeSetStreamFormat(common::PortLAN, 0, 1));
+  ASSERT_TRUE(WaitFor([&] { return engine.StartFrames(0) >= 2; }));
+  engine.faults.streamFormatReplyByte1 = 0;
+  const int seen = log.blocks[0];
+  EXPECT_TRUE(WaitFor([&] { return log.blocks[0] >= seen + 2; }));
+}
+
+TEST_F(UdpTaskTest, StopRequestedBeforeTheStartOnlySendsTheStopFrame) {
+  ConnectLANSocket();
+  common::LANStopRequest = 1;
+  RunTask<TUDPTask>(common::UDPTaskHandle);
+  ASSERT_TRUE(common::UDPTaskHandle.get().Wait(30000));
+  ASSERT_TRUE(WaitFor([&] { return engine.StopFrames(0) == 1; }));
+  EXPECT_EQ(engine.StartFrames(0), 0);
+  EXPECT_EQ(common::UDPSocket.load(), net::kInvalidSocket);
+}
+
+}  // namespace
