@@ -53,6 +53,21 @@ with_usb=1 host_run usb-session
 with_usb=1 host_run usb-unload
 with_usb=1 host_run demo 2
 
+# The main job's session over the LAN: the simulated receiver listens on
+# 192.168.1.10, which is loopback in this namespace.
+# It runs in a wine session of its own: a program without a display must not
+# set up the window station that the host's session uses.
+(cd "$build" && WINEPREFIX="$prefix/sim-prefix" exec wine kxj_lan_sim.exe 192.168.1.10 120 >"$prefix/sim.log" 2>&1) &
+sim=$!
+for _ in $(seq 1 600); do grep -q '^ready' "$prefix/sim.log" 2>/dev/null && break; sleep 0.1; done
+if grep -q '^ready' "$prefix/sim.log"; then
+  host_run demo 3
+else
+  fail "the simulated receiver did not start: $(tr -d '\r' <"$prefix/sim.log" | head -3)"
+fi
+kill "$sim" 2>/dev/null
+wait "$sim" 2>/dev/null
+
 # The socket layer against wine's Winsock, with what wine does differently.
 out=$( (cd "$build" && timeout 300 wine kxj_sockets_test.exe 2>&1) | tr -d '\r')
 echo "$out" | grep -E '^wine: '
