@@ -5,7 +5,7 @@
 
 #include "common/receiver_state.h"
 #include "link/command_frames.h"
-#include "link/give_up.h"
+#include "link/queue_head.h"
 #include "link/lan_block.h"
 #include "link/replies.h"
 #include "link/sender_state.h"
@@ -38,21 +38,7 @@ void ParseTrailerReplies(const std::uint8_t* trailer) {
   ParseReplies({count, entries}, Link::LAN);
 }
 
-void SendHead(const common::QueueRef& q) {
-  std::lock_guard<plat::TCriticalSection> lk(*q.lock);
-  if (q.list->Count() == 0) return;
-  common::ReceiverCommand head = q.list->Get(0);
-  const std::size_t m = SentCommandBytes(head);
-  const std::uint8_t t = static_cast<std::uint8_t>(head[m - 1]);
-  if (t >= 3) {
-    GiveUpHead(*q.list);
-    return;
-  }
-  const std::uint32_t counter = ++common::LANCmdCounter;
-  BuildLANCommandFrame(counter, head, g_lanFrame);
-  head[m - 1] = static_cast<char>(t + 1);
-  q.list->Delete(0);
-  q.list->Insert(0, std::move(head));
+void StartSend() {
   LANCmdReady = 0;
   g_lanBuffer.len = static_cast<ULONG>(g_lanFrame.length);
   g_lanBuffer.buf = reinterpret_cast<char*>(g_lanFrame.bytes);
@@ -126,24 +112,12 @@ void HandleLANTrailer(const std::uint8_t* trailer) {
 
   common::QueueRef q = common::Take(common::LANCmdQueue);
   if (!q) return;
-  if (LANCmdReady) {
-    LanAckWait = 0;
-  } else {
-    const std::int32_t w = LanAckWait;
-    LanAckWait = w + 1;
-    if (w >= static_cast<std::int32_t>(2 * common::LANTimeoutBlocks)) {
-      LanAckWait = 0;
-      LANCmdReady = 1;
-    }
-  }
-  if (!LANCmdReady) return;
+  if (!SenderReady(LANCmdReady, LanAckWait, common::LANTimeoutBlocks)) return;
   if (LanSendStatus != 0) return;
-  if (q.list->Count() == 0) return;
-  try {
-    SendHead(q);
-  } catch (...) {
-    // The lock is released by its guard; the call ends here.
-  }
+  if (q.list->Count() == 0) return;  // counted without the lock on purpose
+  SendQueueHead(
+      q, common::LANCmdCounter,
+      [](std::uint32_t n, const common::ReceiverCommand& c) { BuildLANCommandFrame(n, c, g_lanFrame); }, StartSend);
 }
 
 }  // namespace rlink

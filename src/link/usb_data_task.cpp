@@ -18,6 +18,11 @@ constexpr ULONG kPipeTimeoutMs = 1900;
 
 enum class Next { Loop, Exit };
 
+// Each data task's number. A task that was given up (its stopper's wait ran
+// out) and a newer one started leaves the device, the ring and the sender to
+// the newer one as soon as it sees that it is no longer the latest.
+common::Shared<std::uint32_t> g_latestTask{0};
+
 // The body's own state: the eight read slots and where the loop stands.
 class UsbStream {
  public:
@@ -29,7 +34,8 @@ class UsbStream {
     ULONG count;
   };
 
-  static bool Stopping() { return common::USBStopRequest || common::FTHandle.load() == nullptr; }
+  bool Superseded() const { return g_latestTask.load() != number_; }
+  bool Stopping() const { return common::USBStopRequest || common::FTHandle.load() == nullptr || Superseded(); }
   // Never more than a ring buffer holds, whatever the format cell says.
   static ULONG TransferBytes() {
     return std::min<std::uint32_t>(common::USBPacketsPerTransfer, kMaxPacketsPerTransfer) *
@@ -45,6 +51,7 @@ class UsbStream {
   void Exit();
 
   Slot slots_[common::kUSBRingSlots] = {};
+  std::uint32_t number_ = 0;
   bool recordsLive_ = false;
   int slot_ = 0;
   std::uint32_t run_ = 0;
@@ -91,6 +98,7 @@ Next UsbStream::Step() {
   ft60x::FT_HANDLE h = common::FTHandle.load();
   Slot& s = slots_[slot_];
   const ft60x::FT_STATUS status = ft.FT_GetOverlappedResult(h, &s.ov, &s.count, 1);
+  if (Superseded()) return Next::Exit;
   if (status != ft60x::FT_OK) {
     ++run_;
     if (run_ > 16u * common::USBTimeoutBlocks) return Reopen();
@@ -109,10 +117,11 @@ Next UsbStream::Step() {
   if (s.count != n * kUSBPacketBytes || n > kMaxPacketsPerTransfer) {
     CountShort();
   } else {
-    const bool filled = HandleUSBTransfer(Buffer(slot_), n, common::USBDeliverSamples);
-    if (filled && common::USBDeliverSamples) {
+    const Converted c = HandleUSBTransfer(Buffer(slot_), n, common::USBDeliverSamples);
+    if (c != Converted::Nothing && common::USBDeliverSamples) {
       DeliverToHostSlots(SourceCh1USB, SourceCh2USB, SampleBufferA,
-                         common::USBTwoChannels ? SampleBufferB : SampleBufferA);
+                         c == Converted::TwoChannels ? SampleBufferB : SampleBufferA);
+      if (Superseded()) return Next::Exit;  // given up while a callback held it
     }
     PumpUSBCommands(StatusBatch.AsList());
   }
@@ -135,9 +144,9 @@ Next UsbStream::Reopen() {
   }
   USBWriteStatus = kUSBDeviceClosed;
   USBCmdReady = 0;
-  if (common::USBStopRequest) return Next::Exit;  // the handle is null: no stop frame
+  if (common::USBStopRequest || Superseded()) return Next::Exit;  // the handle is null: no stop frame
   plat::Sleep(200);
-  while (!common::USBStopRequest && common::FTHandle.load() == nullptr) {
+  while (!common::USBStopRequest && !Superseded() && common::FTHandle.load() == nullptr) {
     ft60x::FT_HANDLE opened = nullptr;
     const ft60x::FT_STATUS st = ft.FT_Create(const_cast<char*>(common::kFTDeviceDescription),
                                              ft60x::FT_OPEN_BY_DESCRIPTION, &opened);
@@ -148,7 +157,7 @@ Next UsbStream::Reopen() {
       plat::Sleep(100);
     }
   }
-  if (common::USBStopRequest) return Next::Exit;
+  if (common::USBStopRequest || Superseded()) return Next::Exit;
   common::USBNextSeq = 0;
   common::USBLostCount = 0;
   StartStreaming(common::FTHandle.load(), true);
@@ -159,6 +168,7 @@ Next UsbStream::Reopen() {
 }
 
 void UsbStream::Exit() {
+  if (Superseded()) return;  // the device and the sender belong to the newer task
   USBCmdReady = 0;
   USBWriteStatus = kUSBDeviceClosed;
   ft60x::FT_HANDLE h = common::FTHandle.load();
@@ -176,6 +186,7 @@ void UsbStream::Exit() {
 }
 
 void UsbStream::Run() {
+  number_ = ++g_latestTask;
   common::USBNextSeq = 0;
   common::USBLostCount = 0;
   ft60x::FT_HANDLE h = common::FTHandle.load();

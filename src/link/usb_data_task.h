@@ -20,10 +20,14 @@ class TUSBTask : public plat::IProc {
   void Invoke() override;
 };
 
+// What the conversion of one transfer left in the output blocks.
+enum class Converted { Nothing, OneChannel, TwoChannels };
+
 // Packet handling of one complete transfer of `packets` packets at `buffer`:
 // sequence and loss counting, status word and status entries, and (when
-// `convert`) conversion into the output blocks. Returns whether both output
-// blocks were filled by this transfer's conversion.
-bool HandleUSBTransfer(const std::uint8_t* buffer, std::uint32_t packets, bool convert);
+// `convert`) conversion into the output blocks. The format is read once; a
+// transfer whose packet count is not that format's (read while the format
+// changes) is not converted, so no block mixes two layouts.
+Converted HandleUSBTransfer(const std::uint8_t* buffer, std::uint32_t packets, bool convert);
 
 }  // namespace rlink

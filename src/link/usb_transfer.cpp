@@ -35,10 +35,12 @@ void ConvertPayload(const std::uint8_t* payload, bool expand16, bool two, BlockC
 
 }  // namespace
 
-bool HandleUSBTransfer(const std::uint8_t* buffer, std::uint32_t packets, bool convert) {
-  // One format for the whole transfer, so no block mixes two layouts.
+Converted HandleUSBTransfer(const std::uint8_t* buffer, std::uint32_t packets, bool convert) {
   const bool expand16 = common::USBExpand16;
   const bool two = expand16 && common::USBTwoChannels;
+  const std::uint32_t formatPackets =
+      !expand16 ? kPacketsPerTransfer24 : two ? kPacketsPerTransfer16Two : kPacketsPerTransfer16One;
+  convert = convert && packets == formatPackets;
   BlockCursor cursor;
   StatusBatch.count = 0;
   std::uint32_t next = common::USBNextSeq;
@@ -61,7 +63,8 @@ bool HandleUSBTransfer(const std::uint8_t* buffer, std::uint32_t packets, bool c
     next = seq + 1;
     common::USBNextSeq = next;
   }
-  return convert && cursor.a == SamplesPerCallback && (!two || cursor.b == SamplesPerCallback);
+  if (!convert) return Converted::Nothing;
+  return two ? Converted::TwoChannels : Converted::OneChannel;
 }
 
 }  // namespace rlink

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -127,7 +128,10 @@ std::optional<Chosen> ApplyFormat(TF_ZEL1& w, const Link& l) {
   }
   l.twoChannels = two ? 1 : 0;
 
-  const auto rate = FitRate(l, w.SB_CLK->Value(), box1, box2, automatic, width);
+  // A value still being typed can lie outside the clock's range; the rate
+  // (and with it the time-out count) is taken from the nearest valid clock.
+  const int clock = std::clamp(w.SB_CLK->Value(), w.SB_CLK->MinValue(), w.SB_CLK->MaxValue());
+  const auto rate = FitRate(l, clock, box1, box2, automatic, width);
   if (!rate) return std::nullopt;
 
   const bool sixteen = width == 16;

@@ -132,6 +132,9 @@ bool FirstOpen() {
     w.RB_VHF1Click(w.RB_HF2);
   } catch (...) {
     if (FTHandle.load() != nullptr) {
+      // A data task that was started reads the device: stop it first.
+      USBStopRequest = 1;
+      if (plat::ITask t = USBTaskHandle.get(); t && t.Wait(2000)) USBTaskHandle.Release();
       CloseUSBDevice();
       OpenCount = 0;
     }
@@ -153,12 +156,12 @@ void StopUSBTask(const CloseMode& mode) {
     USBTaskHandle.Release();
     return;
   }
-  App().MessageBox("USB-Task didn't stop!", "Close USB", forms::kMbOk);
+  if (!mode.fromLoader) App().MessageBox("USB-Task didn't stop!", "Close USB", forms::kMbOk);
   if (void* h = FTHandle.load()) ft60x::Bridge().FT_CycleDevicePort(h);
-  Pump();
+  if (!mode.fromLoader) Pump();
   if (t.Wait(2000)) {
     USBTaskHandle.Release();
-  } else {
+  } else if (!mode.fromLoader) {
     App().MessageBox("Can't close USB-Task!", "Close USB", forms::kMbOk);
   }
 }
@@ -166,6 +169,12 @@ void StopUSBTask(const CloseMode& mode) {
 }  // namespace
 
 void LastClose(const CloseMode& mode) {
+  // The close's message boxes pump messages: no watchdog reopen or status
+  // tick reconnect may start while the links are being taken down.
+  if (F_ZEL1) {
+    F_ZEL1->Timer2->SetEnabled(false);
+    F_ZEL1->T_Update->SetEnabled(false);
+  }
   USBDeliverSamples = 0;
   LANDeliverSamples = 0;
   USBStopRequest = 1;
@@ -183,18 +192,18 @@ void LastClose(const CloseMode& mode) {
   }
   LANCmdQueue.Free();
   USBCmdQueue.Free();
-  if (g_winsockStarted) {
+  if (g_winsockStarted && !mode.fromLoader) {  // not under the loader's lock
     net::WSACleanup();
     g_winsockStarted = false;
   }
   if (void* h = FTHandle.load()) {
     try {
-      if (ft60x::Bridge().FT_Close(h) != ft60x::FT_OK && !mode.skipWaits) {
+      if (ft60x::Bridge().FT_Close(h) != ft60x::FT_OK && !mode.fromLoader) {
         App().MessageBox("Error on release USB!", "Close USB", forms::kMbOk);
       }
       FTHandle = nullptr;
     } catch (...) {
-      if (!mode.skipWaits) App().MessageBox("Error on close USB!", "Close USB", forms::kMbOk);
+      if (!mode.fromLoader) App().MessageBox("Error on close USB!", "Close USB", forms::kMbOk);
     }
   }
   TaskPool.reset();
@@ -207,7 +216,7 @@ int LibraryEntry(void*, std::uint32_t reason, bool terminating) {
   // whatever the open count. At process end they are gone already.
   if (terminating ? OpenCount == 1 : OpenCount != 0) {
     try {
-      LastClose(CloseMode{terminating});
+      LastClose(CloseMode{terminating, true});
     } catch (...) {
     }
   }

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -27,7 +29,9 @@ class TF_Update : public TForm {
 struct FileListsTest : FormsTest {
   fs::path dir;
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("forms_file_lists_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    // One folder per process and test: CTest runs tests side by side.
+    dir = fs::temp_directory_path() / ("forms_file_lists_" + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir / "old");
     for (const char* name : {"b.Bit", "A.BIT", "notes.txt", "old/x.bit"}) std::ofstream(dir / name) << "x";

@@ -265,3 +265,16 @@ TEST_F(StreamFormatTest, AListItemThatIsNoNumberEndsTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StreamFormatTest, AClockBeingTypedOutsideItsRangeCountsAsTheNearestValidOne) {
+  w->CB_USB1->SetChecked(true);
+  w->SB_CLK->SetText("-5");  // typed, not yet left: the value is not clamped yet
+  w->ApplyUSBStreamFormat();
+  EXPECT_EQ(w->E_USB->Text(), "4.375") << "70 MHz / 16";
+  EXPECT_EQ(USBSampleRate, 4375000u);
+  EXPECT_GE(USBTimeoutBlocks, 4u);
+}
+
+}  // namespace

@@ -243,3 +243,71 @@ TEST_F(UsbTaskTest, ExitWritesTheStopFrameAndAbortsTheCommandPipeWhenItFails) {
 }
 
 }  // namespace
+
+namespace {
+
+// A transfer read while the format changes is counted but not converted.
+TEST(UsbTransferTest, ConvertsOnlyTransfersOfTheFormatsSize) {
+  common::ResetReceiverStateForTest();
+  static std::uint8_t transfer[256 * 4096];
+  struct Case {
+    bool expand16, two;
+    std::uint32_t packets;
+    Converted want;
+  };
+  const Case cases[] = {
+      {false, false, 192, Converted::OneChannel}, {true, false, 128, Converted::OneChannel},
+      {true, true, 256, Converted::TwoChannels},  {true, false, 192, Converted::Nothing},
+      {true, true, 128, Converted::Nothing},      {false, false, 256, Converted::Nothing},
+  };
+  for (const Case& c : cases) {
+    common::USBExpand16 = c.expand16;
+    common::USBTwoChannels = c.two;
+    common::USBNextSeq = 0;
+    for (std::uint32_t p = 0; p < c.packets; ++p) PutU32(transfer + p * 4096u, p);
+    EXPECT_EQ(HandleUSBTransfer(transfer, c.packets, true), c.want) << c.expand16 << c.two << c.packets;
+    EXPECT_EQ(common::USBNextSeq, c.packets) << "packets are counted either way";
+  }
+  common::ResetReceiverStateForTest();
+}
+
+}  // namespace
+
+namespace {
+
+// The first delivery blocks until the test lets it go, as a host callback
+// that hangs would.
+std::atomic<int> g_held{0};
+std::atomic<bool> g_release{false};
+int KXJ_CDECL HangOnce(int, int, float, void*) {
+  if (g_held.fetch_add(1) == 0) {
+    while (!g_release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ++g_log->blocks[0];
+  return 0;
+}
+
+TEST_F(UsbTaskTest, AGivenUpTaskLeavesTheDeviceToItsSuccessor) {
+  g_held = 0;
+  g_release = false;
+  common::HostCallbacks[0] = HangOnce;
+  common::CallbackSources[0] = SourceCh1USB;
+  common::USBDeliverSamples = 1;
+  Start();
+  ASSERT_TRUE(WaitFor([] { return g_held >= 1; }));
+  plat::ITask old = task;
+  // The stopper's wait ran out: it gave the task up and started a new one.
+  common::USBStopRequest = 1;
+  EXPECT_FALSE(old.Wait(0));
+  common::USBStopRequest = 0;
+  Start();
+  g_release = true;
+  ASSERT_TRUE(old.Wait(20000));
+  const int before = log.blocks[0];
+  AwaitBlocks(before + 3);  // the new task streams on
+  for (const auto& f : dev.Frames()) EXPECT_NE(f.bytes.size() >= 5 ? f.bytes[4] : 0, 0x16) << "no stop frame";
+  EXPECT_EQ(dev.Count(Call::AbortPipe), 0u);
+  EXPECT_EQ(dev.Count(Call::Close), 0u);
+}
+
+}  // namespace

@@ -2,12 +2,9 @@
 # Checks the DLL's import and export tables, then loads it in our test host
 # under wine (in a throw-away prefix, on a virtual X display).
 set -uo pipefail
-# Everything runs in a network namespace of its own with only loopback up, so
-# that nothing the plug-in tries under wine (its default receiver address is
-# 192.168.1.10) leaves the machine.
+# The plug-in may try the receiver's default LAN address: run where it is loopback.
 if [ -z "${KXJ_PRIVATE_NET:-}" ]; then
-  command -v unshare >/dev/null || { echo "FAIL: unshare is needed to keep the tests off the network"; exit 1; }
-  exec env KXJ_PRIVATE_NET=1 unshare --net --map-root-user sh -c 'ip link set lo up && exec "$0" "$@"' "$0" "$@"
+  KXJ_PRIVATE_NET=1 exec "$(dirname "$0")/../../scripts/private_net.sh" env KXJ_PRIVATE_NET=1 bash "$0" "$@"
 fi
 build=$(cd "${1:?build folder}" && pwd)
 dll="$build/ExtIO_KXJ537B222.dll"
@@ -54,6 +51,7 @@ host_run unload-open
 host_run session-unload
 with_usb=1 host_run usb-session
 with_usb=1 host_run usb-unload
+with_usb=1 host_run demo 2
 
 # The socket layer against wine's Winsock, with what wine does differently,
 # and the LAN link's tests against the simulated receiver on Winsock.

@@ -3,6 +3,8 @@
 // check prints one line "ok: ..." or "FAIL: ..."; the exit code counts failures.
 #include <windows.h>
 
+#include "demo_session.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -229,6 +231,7 @@ int main(int argc, char** argv) {
   if (mode == "unload-open") RunUnloadWhileOpen(dll);
   if (mode == "show" || mode == "show-advanced") RunShow(dll, mode == "show-advanced", argc > 3 ? std::atoi(argv[3]) : 3000);
   if (mode == "session-unload") RunSession(dll, true);
+  if (mode == "demo") g_failures += RunDemo(dll, argc > 3 ? std::atoi(argv[3]) : 6);
   if (mode == "usb-session") RunUsbSession(dll, false);
   if (mode == "usb-unload") RunUsbSession(dll, true);
   Check(FreeLibrary(dll) != 0, "FreeLibrary");

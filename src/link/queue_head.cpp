@@ -1,4 +1,4 @@
-#include "link/give_up.h"
+#include "link/queue_head.h"
 
 #include "common/update_reply.h"
 
