@@ -56,6 +56,18 @@ std::uint32_t TestLoopbackAddress(std::uint32_t ordinal) {
   return addr;
 }
 
+std::uint32_t ReceiverTestAddress(std::uint32_t ordinal) {
+#if defined(_WIN32)
+  (void)ordinal;
+  const std::uint8_t bytes[4] = {127, 0, 0, 1};
+  std::uint32_t addr;
+  std::memcpy(&addr, bytes, 4);
+  return addr;
+#else
+  return TestLoopbackAddress(ordinal);
+#endif
+}
+
 LanReceiver::Format LanReceiver::FormatOf(std::uint8_t code) {
   switch (code) {
     case 0x07: return {359, 0x7F800, true, false};

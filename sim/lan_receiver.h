@@ -151,7 +151,11 @@ class LanReceiver {
 };
 
 // Per-test loopback addresses: 127.a.b.c from the running test's ordinal
-// and a counter, so that tests may run side by side.
+// and a counter, so that tests may run side by side; never 127.0.0.1.
 std::uint32_t TestLoopbackAddress(std::uint32_t testOrdinal);
+// The address for a test's simulated receiver: its own loopback address,
+// but 127.0.0.1 on Windows, where wine reports every loopback sender as
+// 127.0.0.1 (the tests there run one after another).
+std::uint32_t ReceiverTestAddress(std::uint32_t testOrdinal);
 
 }  // namespace sim

@@ -84,6 +84,8 @@ TEST_F(ConnectTest, OutcomesOfTheConnect) {
   };
   const Case cases[] = {
       {"connect refused", Listening::Refuse, Identify::Full, Probe::Full, false, false, true},
+      {"probe reply of 8 bytes", Listening::Refuse, Identify::Full, Probe::EightBytes, false, false, false},
+      {"probe reply of another code", Listening::Refuse, Identify::Full, Probe::WrongCode, false, false, false},
       {"no identify reply", Listening::Accept, Identify::Silent, Probe::Silent, true, false, false},
       {"identify reply of 11 bytes", Listening::Accept, Identify::ElevenBytes, Probe::Full, true, false, true},
       {"identified", Listening::Accept, Identify::Full, Probe::Full, false, true, true},

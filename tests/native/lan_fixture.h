@@ -141,8 +141,8 @@ struct LanRig {
     common::USBCmdQueue.Create();
     common::LANCmdQueue.Create();
     const std::uint32_t ordinal = TestOrdinal();
+    address = sim::ReceiverTestAddress(ordinal);
     rlink::SetDefaultReceiverAddress(sim::TestLoopbackAddress(ordinal));  // nobody there
-    address = sim::TestLoopbackAddress(ordinal);
     rx = std::make_unique<sim::LanReceiver>(engine, address);
     ASSERT_TRUE(rx->Start()) << "cannot bind the simulated receiver";
     rlink::TCPEndpoint.set({address, net::htons(55557)});

@@ -705,6 +705,26 @@ TEST_F(SocketsTest, DatagramsFillOneRecordEachAndOversizedOnesFail) {
   EXPECT_EQ(from, LocalOf(tx));
 }
 
+// The UDP data task takes datagrams only from the receiver's endpoint, so
+// the sender is reported as it was bound.
+TEST_F(SocketsTest, DatagramsTellTheirSendersAddress) {
+  Sock rx, tx;
+  ASSERT_NO_FATAL_FAILURE(BindUdp(rx));
+  tx.h = NewUdp();
+  ASSERT_EQ(net::bind(tx, {net::inet_addr("127.0.0.2"), 0}), 0) << net::WSAGetLastError();
+  ASSERT_EQ(net::sendto(tx, "x", 1, 0, LocalOf(rx)), 1);
+  char buf[4];
+  net::Ipv4Endpoint from;
+  ASSERT_EQ(net::recvfrom(rx, buf, sizeof buf, 0, &from), 1);
+  EXPECT_EQ(from.port, LocalOf(tx).port);
+  if (UnderWine() && from.addr == Loopback()) {
+    // Only loopback is concerned: the tests under wine give their receivers 127.0.0.1.
+    NoteWine("a datagram from 127.0.0.2 is reported as coming from 127.0.0.1");
+  } else {
+    EXPECT_EQ(from.addr, net::inet_addr("127.0.0.2"));
+  }
+}
+
 // The UDP data task's socket is never bound: its first sendto gives it the
 // port on which the receiver's datagrams arrive. Before that it cannot receive.
 TEST_F(SocketsTest, UnboundUdpSocketReceivesAfterItsFirstSendto) {

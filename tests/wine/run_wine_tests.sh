@@ -68,15 +68,18 @@ fi
 kill "$sim" 2>/dev/null
 wait "$sim" 2>/dev/null
 
-# The socket layer against wine's Winsock, with what wine does differently.
-out=$( (cd "$build" && timeout 300 wine kxj_sockets_test.exe 2>&1) | tr -d '\r')
-echo "$out" | grep -E '^wine: '
-if echo "$out" | grep -qE '^\[  PASSED  \] [0-9]+ tests?\.$' && ! echo "$out" | grep -q '^\[  FAILED  \]'; then
-  pass "socket layer conformance ($(echo "$out" | sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\./\1/p') tests)"
-else
-  echo "$out" | grep -E '^\[  FAILED  \]'
-  fail "socket layer conformance"
-fi
+# The socket layer against wine's Winsock, with what wine does differently,
+# and the LAN link's tests against the simulated receiver on Winsock.
+for check in kxj_sockets_test kxj_lan_test; do
+  out=$( (cd "$build" && timeout 300 wine "$check.exe" 2>&1) | tr -d '\r')
+  echo "$out" | grep -E '^wine: ' | sort -u
+  if echo "$out" | grep -qE '^\[  PASSED  \] [0-9]+ tests?\.$' && ! echo "$out" | grep -q '^\[  FAILED  \]'; then
+    pass "$check ($(echo "$out" | sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\./\1/p') tests)"
+  else
+    echo "$out" | grep -E '^\[  FAILED  \]'
+    fail "$check"
+  fi
+done
 
 # The native form backend: a form of every control kind, and the layer in a DLL loaded twice.
 for check in kxj_forms_window_check kxj_forms_reload_check; do
