@@ -7,6 +7,7 @@
 #include "link/command_frames.h"
 #include "link/sender_state.h"
 #include "link/usb_command_sender.h"
+#include "link/usb_device.h"
 #include "link/usb_packet.h"
 #include "platform/clock.h"
 #include "platform/ft60x.h"
@@ -14,7 +15,6 @@
 namespace rlink {
 namespace {
 
-constexpr ULONG kPipeTimeoutMs = 1900;
 
 enum class Next { Loop, Exit };
 
@@ -62,8 +62,7 @@ void UsbStream::StartStreaming(ft60x::FT_HANDLE h, bool reopened) {
   const ULONG bytes = TransferBytes();
   if (reopened) {
     ft.FT_SetSuspendTimeout(h, 0);
-    ft.FT_SetPipeTimeout(h, common::kPipeCommandOut, kPipeTimeoutMs);
-    ft.FT_SetPipeTimeout(h, common::kPipeStreamIn, kPipeTimeoutMs);
+    SetPipeTimeouts(h);
     for (auto& s : slots_) ft.FT_InitializeOverlapped(h, &s.ov);
     ft.FT_SetStreamPipe(h, 0, 0, common::kPipeStreamIn, bytes);
   } else {
@@ -147,13 +146,9 @@ Next UsbStream::Reopen() {
   if (common::USBStopRequest || Superseded()) return Next::Exit;  // the handle is null: no stop frame
   plat::Sleep(200);
   while (!common::USBStopRequest && !Superseded() && common::FTHandle.load() == nullptr) {
-    ft60x::FT_HANDLE opened = nullptr;
-    const ft60x::FT_STATUS st = ft.FT_Create(const_cast<char*>(common::kFTDeviceDescription),
-                                             ft60x::FT_OPEN_BY_DESCRIPTION, &opened);
-    if (st == ft60x::FT_OK && opened) {
+    if (ft60x::FT_HANDLE opened = OpenBridgeByDescription()) {
       common::FTHandle = opened;
     } else {
-      if (opened) ft.FT_Close(opened);
       plat::Sleep(100);
     }
   }

@@ -3,6 +3,7 @@
 #include "common/receiver_state.h"
 #include "link/command_frames.h"
 #include "link/firmware_label.h"
+#include "link/usb_device.h"
 #include "link/usb_data_task.h"
 #include "panel/control_window.h"
 #include "panel/windows.h"
@@ -17,7 +18,6 @@ using namespace common;
 namespace panel {
 namespace {
 
-constexpr ULONG kPipeTimeoutMs = 1900;
 constexpr ULONG kIdentifyStreamBytes = 16384;
 constexpr std::size_t kPacket = 4096;
 constexpr std::size_t kTagByte = 4087;
@@ -46,26 +46,8 @@ bool SendIdentify() {
 bool g_failedOpenLeftHandle = false;
 
 bool OpenByDescription() {
-  g_failedOpenLeftHandle = false;
-  ft60x::FT_HANDLE h = nullptr;
-  const auto st = FT().FT_Create(const_cast<char*>(kFTDeviceDescription), ft60x::FT_OPEN_BY_DESCRIPTION, &h);
-  if (st == ft60x::FT_OK && h) {
-    FTHandle = h;
-    return true;
-  }
-  if (h) {
-    FT().FT_Close(h);
-    g_failedOpenLeftHandle = true;
-  }
-  FTHandle = nullptr;
-  return false;
-}
-
-bool ListDevices() {
-  DWORD count = 0;
-  if (FT().FT_CreateDeviceInfoList(&count) != ft60x::FT_OK) count = 0;
-  FTDeviceCount = count;
-  return count != 0;
+  FTHandle = rlink::OpenBridgeByDescription(&g_failedOpenLeftHandle);
+  return FTHandle.load() != nullptr;
 }
 
 void StartUSBTask() {
@@ -85,8 +67,7 @@ UsbOpenResult TF_ZEL1::OpenUSBReceiver(int budget, bool strictFlush) {
   if (FTHandle.load() == nullptr && !OpenByDescription()) return UsbOpenResult::FailedBeforeOpen;
   ft60x::FT_HANDLE h = FTHandle.load();
   FT().FT_SetSuspendTimeout(h, 0);
-  FT().FT_SetPipeTimeout(h, kPipeCommandOut, kPipeTimeoutMs);
-  FT().FT_SetPipeTimeout(h, kPipeStreamIn, kPipeTimeoutMs);
+  rlink::SetPipeTimeouts(h);
   FT().FT_SetStreamPipe(h, 0, 0, kPipeStreamIn, kIdentifyStreamBytes);
 
   ULONG got = 0;
@@ -143,7 +124,7 @@ void TF_ZEL1::B_CLRUClick(forms::TComponent*) {
         FTHandle = nullptr;
       }
     }
-    if (FTDeviceCount == 0 && !ListDevices()) {
+    if (FTDeviceCount == 0 && rlink::ListBridgeDevices() == 0) {
       CB_USB->SetChecked(false);
       return;
     }
@@ -198,12 +179,11 @@ void TF_ZEL1::Timer2Timer(forms::TComponent*) {
   if (void* h = FTHandle.load()) FT().FT_Close(h);
   FTHandle = nullptr;
   USBTaskHandle.Release();
-  if (FTDeviceCount == 0 && !ListDevices()) return;
+  if (FTDeviceCount == 0 && rlink::ListBridgeDevices() == 0) return;
   if (!OpenByDescription()) return;
   USBStopRequest = 0;
-  FT().FT_SetPipeTimeout(FTHandle.load(), kPipeCommandOut, kPipeTimeoutMs);
-  FT().FT_SetPipeTimeout(FTHandle.load(), kPipeStreamIn, kPipeTimeoutMs);
-  if (auto pool = TaskPool.get()) USBTaskHandle.set(plat::TTask::Run(std::make_shared<rlink::TUSBTask>(), *pool));
+  rlink::SetPipeTimeouts(FTHandle.load());
+  StartUSBTask();  // the handle was emptied above
   CB_USB->SetChecked(true);
   Timer2->SetInterval(4000);
   Timer2->SetEnabled(true);

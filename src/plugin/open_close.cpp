@@ -4,6 +4,7 @@
 #include "common/receiver_state.h"
 #include "link/command_frames.h"
 #include "link/stream_sockets.h"
+#include "link/usb_device.h"
 #include "panel/control_window.h"
 #include "panel/windows.h"
 #include "platform/forms/forms.h"
@@ -49,9 +50,7 @@ void CreateWindowAndDeviceList() {
   try {
     if (!g_winsockStarted && net::WSAStartup() == 0) g_winsockStarted = true;
     F_ZEL1 = forms::Create<panel::TF_ZEL1>(&App());
-    DWORD count = 0;
-    if (ft60x::Bridge().FT_CreateDeviceInfoList(&count) != ft60x::FT_OK) count = 0;
-    FTDeviceCount = count;
+    rlink::ListBridgeDevices();
   } catch (...) {
     FTHandle = nullptr;
     FTDeviceCount = 0;
@@ -64,11 +63,8 @@ void OpenLinks(panel::TF_ZEL1& w) {
   w.CB_USB1->SetChecked(false);
   bool tryUsb = false;
   if (FTDeviceCount != 0 && FTHandle.load() == nullptr) {
-    ft60x::FT_HANDLE h = nullptr;
-    const auto st = ft60x::Bridge().FT_Create(const_cast<char*>(kFTDeviceDescription),
-                                              ft60x::FT_OPEN_BY_DESCRIPTION, &h);
-    FTHandle = h;
-    tryUsb = st == ft60x::FT_OK && h != nullptr;
+    FTHandle = rlink::OpenBridgeByDescription();
+    tryUsb = FTHandle.load() != nullptr;
   } else {
     tryUsb = FTDeviceCount != 0 && FTHandle.load() != nullptr;
   }
