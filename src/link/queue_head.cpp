@@ -5,7 +5,7 @@
 namespace rlink {
 
 void GiveUpHead(plat::TStringList& queue) {
-  common::SetUpdateReply(2);
+  common::SetUpdateReply(common::kUpdateGivenUp);
   queue.Delete(0);
 }
 

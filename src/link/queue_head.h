@@ -11,7 +11,7 @@
 namespace rlink {
 
 // A head sent three times without acknowledgement is dropped, and a waiting
-// firmware update learns of it (UpdateReply 2). Called under the queue lock.
+// firmware update learns of it (the give-up marker). Called under the queue lock.
 void GiveUpHead(plat::TStringList& queue);
 
 // The sender's readiness: set again by the acknowledgement time-out on the

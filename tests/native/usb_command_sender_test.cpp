@@ -1,6 +1,7 @@
 #include <mutex>
 
 #include "common/receiver_state.h"
+#include "common/update_reply.h"
 #include "link/command_frames.h"
 #include "link/replies.h"
 #include "link/sender_state.h"
@@ -45,7 +46,7 @@ TEST_F(UsbSenderTest, UnacknowledgedCommandGoesThreeTimesThenIsGivenUp) {
     EXPECT_EQ(sent[i][7], i) << "the attempt count before this transmission";
   }
   EXPECT_EQ(Waiting(), 0);
-  EXPECT_EQ(common::UpdateReply, 2);
+  EXPECT_EQ(common::UpdateReply, common::kUpdateGivenUp);
 }
 
 TEST_F(UsbSenderTest, UpdateEnableGoesOnce) {
@@ -53,7 +54,7 @@ TEST_F(UsbSenderTest, UpdateEnableGoesOnce) {
   Pump(8);
   ASSERT_EQ(Sent().size(), 1u);
   EXPECT_EQ(Waiting(), 0);
-  EXPECT_EQ(common::UpdateReply, 2);
+  EXPECT_EQ(common::UpdateReply, common::kUpdateGivenUp);
 }
 
 TEST_F(UsbSenderTest, OnlyTheLatestTransmissionsAcknowledgementRemovesTheHeadOnce) {
