@@ -28,8 +28,9 @@ void TF_ZEL1::FormDestroy(forms::TComponent*) {
   SaveSettings(*this);
   if (F_Coord) F_Coord->Free();
   F_Coord = nullptr;
-  if (F_Update) F_Update->Free();
+  update::TF_Update* dialog = F_Update;
   F_Update = nullptr;
+  update::ReleaseUpdateDialog(dialog);  // a transfer under way ends first
 }
 
 }  // namespace panel

@@ -24,7 +24,7 @@ void TF_ZEL1::B_AdvClick(forms::TComponent*) {
 }
 
 void TF_ZEL1::B_UpdateClick(forms::TComponent*) {
-  if (F_Update) F_Update->ShowModal();
+  if (F_Update) F_Update->Execute();
 }
 
 void TF_ZEL1::B_CLRLClick(forms::TComponent*) { common::LANLostCount = 0; }

@@ -35,6 +35,12 @@ void TComponent::Free() {
   delete this;
 }
 
+void TComponent::RemoveComponent(TComponent* c) {
+  if (!c || c->owner_ != this) return;
+  components_.erase(std::remove(components_.begin(), components_.end(), c), components_.end());
+  c->owner_ = nullptr;
+}
+
 void TComponent::AfterConstruction() { Load(); }
 
 void TComponent::Load() {

@@ -34,6 +34,8 @@ class TComponent {
   TComponent* FindComponent(std::string_view name) const;
 
   void Free();
+  // Gives up ownership of c, which then lives on by itself until freed.
+  void RemoveComponent(TComponent* c);
 
   // Makes an owned component: named, placed on `parent` when it is a control.
   // Members of a form class are made this way, parents before children.
