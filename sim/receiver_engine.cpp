@@ -1,5 +1,7 @@
 #include "sim/receiver_engine.h"
 
+#include <algorithm>
+
 namespace sim {
 namespace {
 
@@ -24,6 +26,11 @@ StreamLayout StreamLayout::FromConfig(std::uint8_t config) {
 
 void ReceiverEngine::Queue(SimReply r) { replies_.push_back(r); }
 
+void ReceiverEngine::QueueDueFirmwareAnswer() {
+  std::uint32_t answer = 0;
+  if (firmware.TakeDue(answer) && !faults.ignoreCommands) Queue({answer, firmwareSeq_});
+}
+
 void ReceiverEngine::OnCommandFrame(const std::uint8_t* d, std::size_t n, FrameLink link) {
   if (n < 5) return;
   const std::uint32_t seq = U32(d);
@@ -42,6 +49,18 @@ void ReceiverEngine::OnCommandFrame(const std::uint8_t* d, std::size_t n, FrameL
   }
   // A queued command: opcode, arguments, attempt count.
   std::vector<std::uint8_t> cmd(d + 4, d + n);
+  if (FirmwareMemory::Handles(op)) {
+    cmd.resize(std::min(cmd.size(), FirmwareMemory::CommandLength(op)));
+    std::vector<std::uint32_t> answers;
+    // A USB transfer carries a few hundred status words, a LAN block one.
+    firmware.OnCommand(cmd.data(), cmd.size(), serialByte, link == FrameLink::USB ? 400 : 2, answers);
+    firmwareSeq_ = seq;
+    commands_.push_back(std::move(cmd));
+    if (!faults.ignoreCommands) {
+      for (std::uint32_t a : answers) Queue({a, seq});
+    }
+    return;
+  }
   const auto arg = [&](std::size_t i) -> std::uint32_t { return 5 + i < n ? d[5 + i] : 0; };
   std::uint32_t code = op;
   std::size_t length = 0;
@@ -74,13 +93,6 @@ void ReceiverEngine::OnCommandFrame(const std::uint8_t* d, std::size_t n, FrameL
       code |= static_cast<std::uint32_t>(clock_) << 8;
       length = 4;
       break;
-    case 0x0B:
-    case 0x0C:
-      length = 5;
-      break;
-    case 0x0D:
-      length = 259;
-      break;
     default:
       return;  // not a command this receiver knows: no answer
   }
@@ -91,6 +103,7 @@ void ReceiverEngine::OnCommandFrame(const std::uint8_t* d, std::size_t n, FrameL
 
 std::uint32_t ReceiverEngine::NextStatus(SimReply& reply) {
   std::lock_guard<std::mutex> lk(m_);
+  QueueDueFirmwareAnswer();
   if (!replies_.empty()) {
     last_ = replies_.front();
     replies_.pop_front();
@@ -102,6 +115,7 @@ std::uint32_t ReceiverEngine::NextStatus(SimReply& reply) {
 
 std::uint32_t ReceiverEngine::NextStatusForBlock(std::vector<SimReply>& replies, std::size_t room, bool* fresh) {
   std::lock_guard<std::mutex> lk(m_);
+  QueueDueFirmwareAnswer();
   *fresh = !replies_.empty();
   if (*fresh) {
     replies.clear();

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+#include "sim/firmware_memory.h"
+
 // The simulated receiver behind both simulated links: its registers, the
 // replies it owes, its status word and a deterministic sample generator.
 // It speaks only the command set the plug-in uses.
@@ -43,6 +45,8 @@ class ReceiverEngine {
   bool overload1 = false;
   bool overload2 = false;
   Faults faults;
+  // The firmware update's side, with its own knobs and the image received.
+  FirmwareMemory firmware;
 
   // Takes one frame as the receiver's command channel would.
   void OnCommandFrame(const std::uint8_t* data, std::size_t size, FrameLink link);
@@ -74,6 +78,7 @@ class ReceiverEngine {
 
  private:
   void Queue(SimReply r);
+  void QueueDueFirmwareAnswer();
   std::uint32_t StatusWordLocked() const;
 
   mutable std::mutex m_;
@@ -88,6 +93,7 @@ class ReceiverEngine {
   std::deque<SimReply> replies_;
   SimReply last_{0, 0};
   std::uint8_t tag_ = 0;
+  std::uint32_t firmwareSeq_ = 0;  // the frame the firmware's late answer refers to
 };
 
 }  // namespace sim

@@ -1,5 +1,8 @@
 #include "platform/forms/headless_backend.h"
 
+#include <chrono>
+#include <thread>
+
 #include "platform/forms/application.h"
 #include "platform/forms/form.h"
 #include "platform/forms/timer.h"
@@ -78,6 +81,7 @@ bool HeadlessBackend::HandleMessage(std::uint32_t boundMs) {
     Tick(*s);
     return true;
   }
+  if (realIdleWaits_) std::this_thread::sleep_for(std::chrono::milliseconds(boundMs));
   clock_->Advance(boundMs);
   return false;
 }

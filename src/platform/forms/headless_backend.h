@@ -43,6 +43,10 @@ class HeadlessBackend : public Backend {
   // A modal loop running longer than this (in clock time) is ended with
   // mrCancel, so that a test cannot hang; counted in AbandonedModalLoops.
   void SetModalLimitMs(std::uint64_t ms) { modalLimitMs_ = ms; }
+  // A wait in HandleMessage that no message ends also takes its time in
+  // real time, so that the clock never runs ahead of threads that answer
+  // in real time (tests with running link tasks).
+  void SetRealIdleWaits(bool on) { realIdleWaits_ = on; }
   int AbandonedModalLoops() const { return abandoned_; }
 
   void Created(TComponent& c) override;
@@ -85,6 +89,7 @@ class HeadlessBackend : public Backend {
   std::vector<ModalLoop> modal_;
   std::uint64_t modalLimitMs_ = 10 * 60 * 1000;
   int abandoned_ = 0;
+  bool realIdleWaits_ = false;
 };
 
 }  // namespace forms
