@@ -53,7 +53,7 @@ void ReceiverEngine::OnCommandFrame(const std::uint8_t* d, std::size_t n, FrameL
     cmd.resize(std::min(cmd.size(), FirmwareMemory::CommandLength(op)));
     std::vector<std::uint32_t> answers;
     // A USB transfer carries a few hundred status words, a LAN block one.
-    firmware.OnCommand(cmd.data(), cmd.size(), serialByte, link == FrameLink::USB ? 400 : 2, answers);
+    firmware.OnCommand(cmd.data(), cmd.size(), serialByte, link == FrameLink::USB ? 400 : 10, answers);
     firmwareSeq_ = seq;
     commands_.push_back(std::move(cmd));
     if (!faults.ignoreCommands) {
