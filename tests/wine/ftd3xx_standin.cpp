@@ -6,6 +6,8 @@
 #include "sim/receiver_engine.h"
 #include "sim/usb_receiver.h"
 
+#include <vector>
+
 using namespace ft60x;
 
 namespace {
@@ -18,9 +20,13 @@ struct Receiver {
 };
 
 // Made at the first call (never inside DllMain) and kept for the process.
-const Api& Table() {
+Receiver& Rx() {
   static Receiver* receiver = new Receiver();
-  (void)receiver;
+  return *receiver;
+}
+
+const Api& Table() {
+  Rx();
   return sim::Ft60xBridge();
 }
 
@@ -58,4 +64,21 @@ FT_STATUS KXJ_STDCALL FT_ClearStreamPipe(FT_HANDLE h, BOOLEAN allWrite, BOOLEAN 
   return Table().FT_ClearStreamPipe(h, allWrite, allRead, pipe);
 }
 FT_STATUS KXJ_STDCALL FT_CycleDevicePort(FT_HANDLE h) { return Table().FT_CycleDevicePort(h); }
+
+// For the test host only: the simulated receiver's firmware side.
+// The image received (up to cap bytes copied); returns its size.
+unsigned KXJ_STDCALL KxjSimFirmwareImage(unsigned char* out, unsigned cap) {
+  const std::vector<std::uint8_t> image = Rx().engine.firmware.Image();
+  for (unsigned i = 0; i < cap && i < image.size(); ++i) out[i] = image[i];
+  return static_cast<unsigned>(image.size());
+}
+// Block j (from 1) goes unanswered; 0 answers every block.
+void KXJ_STDCALL KxjSimSilentBlock(unsigned block) {
+  sim::FirmwareMemory::Knobs k;
+  k.silent = block ? sim::FirmwareMemory::Silent::Block : sim::FirmwareMemory::Silent::None;
+  k.silentBlock = block;
+  Rx().engine.firmware.SetKnobs(k);
+}
+unsigned KXJ_STDCALL KxjSimCommandCount() { return static_cast<unsigned>(Rx().engine.Commands().size()); }
+int KXJ_STDCALL KxjSimRecoveryClears() { return Rx().engine.firmware.RecoveryClears(); }
 }

@@ -52,6 +52,11 @@ host_run session-unload
 with_usb=1 host_run usb-session
 with_usb=1 host_run usb-unload
 with_usb=1 host_run demo 2
+# The firmware update through the window's "Update" button, over USB and
+# over the LAN, and a host's CloseHW during a transfer.
+with_usb=1 host_run update-usb
+with_usb=1 host_run update-usb-close
+host_run update-lan
 
 # The main job's session over the LAN: the simulated receiver listens on
 # 192.168.1.10, which is loopback in this namespace.
@@ -102,6 +107,12 @@ for view in simple advanced; do
   KXJ_SCREEN=1600x400x24 "$here/screenshot.sh" "$build" kxj_test_host.exe ExtIO_KXJ537B222.dll "$mode" 2500 "$png" >/dev/null 2>&1
   [ -s "$png" ] && pass "screenshot $png" || fail "screenshot of the control window ($view view)"
 done
+
+# The update dialog after a transfer over the LAN.
+png="$shots/update-dialog.png"
+rm -f "$png"
+KXJ_SCREEN=1600x800x24 "$here/screenshot.sh" "$build" kxj_test_host.exe ExtIO_KXJ537B222.dll update-lan 3000 "$png" >/dev/null 2>&1
+[ -s "$png" ] && pass "screenshot $png" || fail "screenshot of the update dialog"
 
 echo "wine: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

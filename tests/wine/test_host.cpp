@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "demo_session.h"
+#include "update_session.h"
 
 #include <atomic>
 #include <cstdio>
@@ -234,6 +235,7 @@ int main(int argc, char** argv) {
   if (mode == "demo") g_failures += RunDemo(dll, argc > 3 ? std::atoi(argv[3]) : 6);
   if (mode == "usb-session") RunUsbSession(dll, false);
   if (mode == "usb-unload") RunUsbSession(dll, true);
+  if (mode.rfind("update-", 0) == 0) g_failures += RunUpdateSession(dll, mode.substr(7), argc > 3 ? std::atoi(argv[3]) : 0);
   Check(FreeLibrary(dll) != 0, "FreeLibrary");
   if (mode == "usb-unload") {
     const int atUnload = g_blocks;
