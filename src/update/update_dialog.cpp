@@ -364,6 +364,11 @@ void TF_Update::FreeWhenUnwound() {
   if (freePending_ && transfers_ == 0 && showings_ == 0) Free();
 }
 
+void TF_Update::AbortForClose() {
+  closing_ = true;
+  if (InModalLoop()) SetModalResult(mrAbort);
+}
+
 void ReleaseUpdateDialog(TF_Update* dialog) {
   if (!dialog) return;
   if (!dialog->Transferring() && dialog->showings_ == 0) {
@@ -371,9 +376,8 @@ void ReleaseUpdateDialog(TF_Update* dialog) {
     return;
   }
   // Still on the stack below us: it ends, and frees itself on its way out.
-  dialog->closing_ = true;
+  dialog->AbortForClose();
   dialog->freePending_ = true;
-  if (dialog->InModalLoop()) dialog->SetModalResult(mrAbort);
   if (TComponent* owner = dialog->Owner()) owner->RemoveComponent(dialog);
 }
 

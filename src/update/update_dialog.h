@@ -49,6 +49,9 @@ class TF_Update : public forms::TForm {
   int UpdateProgress = 0;
 
   bool Transferring() const { return transfers_ > 0; }
+  // The library is closing: a running transfer ends at its next look as
+  // "Aborted!", sending nothing more (no recovery), and a modal showing ends.
+  void AbortForClose();
 
  private:
   friend void ReleaseUpdateDialog(TF_Update* dialog);

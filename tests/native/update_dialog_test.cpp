@@ -23,22 +23,15 @@ namespace {
 
 // The plug-in opened over USB with its data task running; the window's
 // clock keeps pace with real time, as the receiver answers in real time.
-struct UpdateOverUsbTest : ::testing::Test {
-  TempCurrentDir cwd;
-  CaptionBackend backend;
-  forms::ScopedBackend use{backend};
+struct UpdateOverUsbTest : PluginFixture {
+  CaptionBackend backend;  // in place of the fixture's own
+  forms::ScopedBackend useCaptions{backend};
   FirmwareFolder folder;
-  sim::Ft60xSim dev;
-  sim::ReceiverEngine engine;
-  sim::UsbReceiver receiver{engine};
   forms::TTimer* host = nullptr;  // a host's own timer, dispatched by our waits
 
   void SetUp() override {
-    common::ResetReceiverStateForTest();
-    rlink::ResetSenderStateForTest();
-    ft60x::InstallBridge(&sim::Ft60xBridge());
-    dev.SetTimeoutScale(0.001);
-    dev.AttachPeer(&receiver);
+    PluginFixture::SetUp();
+    AttachReceiver();
     backend.SetRealIdleWaits(true);
     host = forms::Create<forms::TTimer>(nullptr);
     host->SetEnabled(false);
@@ -47,15 +40,7 @@ struct UpdateOverUsbTest : ::testing::Test {
   }
   void TearDown() override {
     host->Free();
-    if (common::OpenCount != 0 || panel::F_ZEL1) {
-      common::OpenCount = 1;
-      CloseHW();
-    }
-    if (void* h = common::FTHandle.load()) ft60x::Bridge().FT_Close(h);
-    dev.AttachPeer(nullptr);
-    ft60x::InstallBridge(nullptr);
-    common::ResetReceiverStateForTest();
-    rlink::ResetSenderStateForTest();
+    PluginFixture::TearDown();
   }
 
   // "Update", the file, "Start", then `after` (by default "Close").
