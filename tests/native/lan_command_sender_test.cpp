@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "common/receiver_state.h"
+#include "common/update_reply.h"
 #include "link/command_frames.h"
 #include "link/lan_block.h"
 #include "link/lan_command_sender.h"
@@ -107,6 +108,18 @@ TEST_F(LanSenderTest, SendsTheHeadWithTheSharedCounterAndResendsAfterTheTimeout)
   PutU32(trailer + kTrailerReplies + 4, 43);
   Block(seq++, 0x05000000);
   EXPECT_EQ(common::Take(common::LANCmdQueue).Count(), 0);
+}
+
+TEST_F(LanSenderTest, AnUnansweredUpdateCommandIsGivenUpWithTheMarker) {
+  common::UpdateReplyLock.set(std::make_shared<plat::TCriticalSection>());
+  common::UpdateReply = -1;
+  ASSERT_TRUE(common::PostCommand(common::MakeCommand({common::UpdateEnable, 2, 0, 0}, 2)));
+  NextBlock();
+  ReadFrame(9);
+  for (int i = 0; i < 4; ++i) NextBlock();
+  EXPECT_EQ(common::Take(common::LANCmdQueue).Count(), 0);
+  // Not 2, which a receiver's serial byte may be.
+  EXPECT_EQ(common::UpdateReply, common::kUpdateGivenUp);
 }
 
 TEST_F(LanSenderTest, AStopFrameInBetweenLeavesTheCommandToTheTimeout) {
