@@ -190,7 +190,7 @@ bool TF_Update::PostControl(const std::string& command) {
 
 void TF_Update::B_StartClick(TComponent*) {
   ++transfers_;
-  UpdateStatusText = "0";
+  UpdateStatusText = std::string("0");  // a literal here trips a false -Wrestrict of GCC 12
   FirmwareImage image;
   if (!plat::FileExists(UpdateFileName)) {
     L_Send->SetCaption("No file found!");
