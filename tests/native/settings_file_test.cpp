@@ -137,8 +137,12 @@ struct SettingsFileTest : panel_test::PanelTest {
   void SaveChangedWindow() {
     auto w = Window();
     defaults = States(*w);
-    for (const Kept& k : KeptControls()) {
-      if (k.change) k.change(*w);
+    {
+      // Set as a file would bring them: the handlers' own changes would hide some.
+      ReadingScope window(*w), dialog(*F_Coord);
+      for (const Kept& k : KeptControls()) {
+        if (k.change) k.change(*w);
+      }
     }
     for (TCheckBox* unkept : {w->CB_Locked, w->CB_USB1, w->CB_LAN2}) unkept->SetChecked(true);
     w->RB_TCP->SetChecked(true);
@@ -168,7 +172,7 @@ TEST_F(SettingsFileTest, ANewWindowComesBackAsTheLastOneWasClosed) {
   for (std::size_t i = 0; i < now.size(); ++i) EXPECT_EQ(now[i], saved[i]) << KeptControls()[i].name;
   EXPECT_EQ(w->SB_CLK->Color(), clYellow);
   EXPECT_FALSE(w->E_GPS->Enabled());  // GPS discipline came back on
-  ExpectSeeds(*w, {4, 6, 90 * 1289 / 1000, 45 * 1289 / 1000});
+  ExpectSeeds(*w, {4, 6, 116, 58});  // the positions whose labels read 90 and 45
   for (TCheckBox* unkept : {w->CB_Locked, w->CB_USB1, w->CB_LAN2}) EXPECT_FALSE(unkept->Checked()) << unkept->Name();
   EXPECT_FALSE(w->RB_TCP->Checked());
 }
