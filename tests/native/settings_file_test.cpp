@@ -189,6 +189,7 @@ TEST_F(SettingsFileTest, LabelsSeedTheMirrorAndTheSliders) {
   const Row rows[] = {
       {"-3", 0, "0", 4, 0, 4, 0},
       {"-7", 2, "180", 0, 232, 0, 232},
+      {"-7", 2, "103", 0, 133, 0, 133},  // the position that shows 103, not one step off
       {"-7", kPEV5, "50", 0, 50, 0, 50},
       {"28", kPEV5, "120", 35, 120, 35, 120},
       {"+5", 4, "-10", 12, std::uint32_t(-12), 12, 0},
