@@ -2,6 +2,7 @@
 
 #include "common/command_queue.h"
 #include "common/receiver_state.h"
+#include "link/replies.h"
 #include "panel/control_window.h"
 #include "panel/gps_text.h"
 #include "platform/number_text.h"
@@ -17,13 +18,8 @@ constexpr std::uint16_t kKeyEnter = 13;
 
 }  // namespace
 
-std::int32_t GpsField(std::uint32_t statusWord) {
-  const std::int32_t g = static_cast<std::int32_t>((statusWord >> 8) & 0x3FFF);
-  return g >= 0x2000 ? g - 0x4000 : g;
-}
-
 std::string GpsValueText(std::uint32_t statusWord, bool gpsDiscipline) {
-  const std::int32_t g = GpsField(statusWord);
+  const std::int32_t g = rlink::StatusGPS(statusWord);
   return plat::FloatToStrF(gpsDiscipline ? g * 0.5 : g / 10.0, 1);
 }
 

@@ -5,10 +5,7 @@
 
 namespace panel {
 
-// The 14-bit signed GPS field of a status word (bits 8 to 21); -8192 means no value.
-std::int32_t GpsField(std::uint32_t statusWord);
-
-// The field as the window shows it, in Hz with one decimal: half-hertz
+// The status word's GPS field as the window shows it, in Hz with one decimal: half-hertz
 // steps with GPS discipline, tenths of a hertz (the manual correction) without.
 std::string GpsValueText(std::uint32_t statusWord, bool gpsDiscipline);
 
