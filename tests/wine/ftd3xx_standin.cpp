@@ -18,9 +18,13 @@ struct Receiver {
 };
 
 // Made at the first call (never inside DllMain) and kept for the process.
-const Api& Table() {
+Receiver& TheReceiver() {
   static Receiver* receiver = new Receiver();
-  (void)receiver;
+  return *receiver;
+}
+
+const Api& Table() {
+  (void)TheReceiver();
   return sim::Ft60xBridge();
 }
 
@@ -58,4 +62,19 @@ FT_STATUS KXJ_STDCALL FT_ClearStreamPipe(FT_HANDLE h, BOOLEAN allWrite, BOOLEAN 
   return Table().FT_ClearStreamPipe(h, allWrite, allRead, pipe);
 }
 FT_STATUS KXJ_STDCALL FT_CycleDevicePort(FT_HANDLE h) { return Table().FT_CycleDevicePort(h); }
+
+// For the test host: what the simulated receiver holds and took.
+unsigned KXJ_STDCALL KxjSimRegister16(int reg) { return TheReceiver().engine.Register16(reg); }
+unsigned KXJ_STDCALL KxjSimRegister32(int reg) { return TheReceiver().engine.Register32(reg); }
+unsigned KXJ_STDCALL KxjSimClockWord() { return TheReceiver().engine.ClockWord(); }
+int KXJ_STDCALL KxjSimCommandCount() { return static_cast<int>(TheReceiver().engine.Commands().size()); }
+// Copies command i (opcode first) into buf; returns its length, or -1.
+int KXJ_STDCALL KxjSimCommand(int i, unsigned char* buf, int size) {
+  const auto cmds = TheReceiver().engine.Commands();
+  if (i < 0 || i >= static_cast<int>(cmds.size())) return -1;
+  const auto& c = cmds[static_cast<std::size_t>(i)];
+  const int n = static_cast<int>(c.size()) < size ? static_cast<int>(c.size()) : size;
+  for (int k = 0; k < n; ++k) buf[k] = c[static_cast<std::size_t>(k)];
+  return static_cast<int>(c.size());
+}
 }
