@@ -22,8 +22,16 @@
 class TempCurrentDir {
  public:
   TempCurrentDir() : old_(std::filesystem::current_path()) {
+#ifdef _WIN32
+    // The Windows runs (under wine) are one process at a time.
+    static int n = 0;
+    dir_ = std::filesystem::temp_directory_path() / ("kxj-test-" + std::to_string(++n));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+#else
     std::string tmpl = (std::filesystem::temp_directory_path() / "kxj-test-XXXXXX").string();
     dir_ = mkdtemp(tmpl.data());
+#endif
     std::filesystem::current_path(dir_);
   }
   ~TempCurrentDir() {
