@@ -297,11 +297,7 @@ TEST_F(ChannelControlsTest, FullQueueHoldsTheSliderUntilThereIsRoom) {
   EXPECT_EQ(Sent().size(), 5u) << "none into a full queue";
   EndHoldOff();
   EXPECT_EQ(Sent().size(), 5u) << "still full";
-  {
-    const QueueRef q = Take(USBCmdQueue);
-    std::lock_guard<plat::TCriticalSection> lk(*q.lock);
-    q.list->Delete(0);
-  }
+  QueueProbe::SendHead(USBCmdQueue);  // the receiver took one
   EndHoldOff();
   EXPECT_EQ(Sent().back(), Reg16(RegAtt1, 12));
   EXPECT_EQ(Sent().size(), 5u);

@@ -201,11 +201,7 @@ TEST_F(ReceiverControlsTest, MixPairIsRecordedOnlyWhenAQueueTookIt) {
   EXPECT_EQ(Sent().size(), 6u);
   EndHoldOff();
   EXPECT_EQ(Sent().size(), 6u) << "still busy";
-  {
-    const QueueRef q = Take(USBCmdQueue);
-    std::lock_guard<plat::TCriticalSection> lk(*q.lock);
-    q.list->Delete(0);
-  }
+  QueueProbe::SendHead(USBCmdQueue);  // the receiver took one
   EndHoldOff();
   EXPECT_EQ(Sent().back(), Mix(28671, 4550)) << "the last pair of the drag";
   EndHoldOff();

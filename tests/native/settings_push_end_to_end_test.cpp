@@ -65,13 +65,6 @@ struct SettingsPushTest : PluginFixture, ::testing::WithParamInterface<Link> {
       return cond();
     });
   }
-  long TookAt(const host_test::Bytes& head) {
-    const auto cmds = engine.Commands();
-    const auto it = std::find_if(cmds.begin(), cmds.end(), [&](const auto& c) {
-      return c.size() > head.size() && std::equal(head.begin(), head.end(), c.begin());
-    });
-    return it == cmds.end() ? -1 : static_cast<long>(it - cmds.begin());
-  }
 };
 
 // Channel 1 on VHF with the preamplifier and a PEV5 antenna at 50, both
