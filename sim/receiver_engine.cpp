@@ -64,22 +64,10 @@ void ReceiverEngine::OnCommandFrame(const std::uint8_t* d, std::size_t n, FrameL
   const auto arg = [&](std::size_t i) -> std::uint32_t { return 5 + i < n ? d[5 + i] : 0; };
   std::uint32_t code = op;
   std::size_t length = 0;
-  switch (op) {
-    case 0xF5: {
-      const std::uint32_t reg = arg(0), value = arg(1) | arg(2) << 8;
-      if (reg < reg16_.size()) reg16_[reg] = static_cast<std::uint16_t>(value);
-      code |= reg << 8 | value << 16;
-      length = 5;
-      break;
-    }
-    case 0xB0: {
-      const std::uint32_t reg = arg(0);
-      if (reg < reg32_.size()) reg32_[reg] = arg(1) | arg(2) << 8 | arg(3) << 16 | arg(4) << 24;
-      code |= reg << 8;
-      if (reg == 10) code |= static_cast<std::uint32_t>(faults.ipReplyError) << 16;
-      length = 7;
-      break;
-    }
+  if (const auto answer = registers_.Apply(op, d + 5, n - 5, faults.ipReplyError)) {
+    code = *answer;
+    length = ReceiverRegisters::CommandLength(op);
+  } else switch (op) {
     case 0xB4: {
       const std::uint32_t port = arg(0);
       if (port < streamConfig_.size() && port != 3) streamConfig_[port] = static_cast<std::uint8_t>(arg(1));
@@ -88,11 +76,6 @@ void ReceiverEngine::OnCommandFrame(const std::uint8_t* d, std::size_t n, FrameL
       length = 5;
       break;
     }
-    case 0xF2:
-      clock_ = static_cast<std::uint16_t>(arg(0) | arg(1) << 8);
-      code |= static_cast<std::uint32_t>(clock_) << 8;
-      length = 4;
-      break;
     default:
       return;  // not a command this receiver knows: no answer
   }
@@ -129,7 +112,7 @@ std::uint32_t ReceiverEngine::NextStatusForBlock(std::vector<SimReply>& replies,
 }
 
 std::uint32_t ReceiverEngine::StatusWordLocked() const {
-  const std::uint32_t g = static_cast<std::uint32_t>(gps) & 0x3FFF;
+  const std::uint32_t g = static_cast<std::uint32_t>(registers_.GpsField(gps)) & 0x3FFF;
   return static_cast<std::uint8_t>(temperature) | g << 8 | (overload1 ? 1u << 22 : 0) | (overload2 ? 1u << 23 : 0) |
          static_cast<std::uint32_t>(tag_) << 24;
 }
@@ -146,15 +129,15 @@ std::int32_t ReceiverEngine::SampleQ(int channel, std::uint64_t k, bool sixteenB
 
 std::uint16_t ReceiverEngine::Register16(int reg) const {
   std::lock_guard<std::mutex> lk(m_);
-  return reg16_.at(reg);
+  return registers_.Register16(reg);
 }
 std::uint32_t ReceiverEngine::Register32(int reg) const {
   std::lock_guard<std::mutex> lk(m_);
-  return reg32_.at(reg);
+  return registers_.Register32(reg);
 }
 std::uint16_t ReceiverEngine::ClockWord() const {
   std::lock_guard<std::mutex> lk(m_);
-  return clock_;
+  return registers_.ClockWord();
 }
 std::uint8_t ReceiverEngine::StreamConfig(int port) const {
   std::lock_guard<std::mutex> lk(m_);

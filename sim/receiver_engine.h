@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sim/firmware_memory.h"
+#include "sim/receiver_registers.h"
 
 // The simulated receiver behind both simulated links: its registers, the
 // replies it owes, its status word and a deterministic sample generator.
@@ -35,13 +36,13 @@ class ReceiverEngine {
     bool ignoreIdentify = false;  // never answer the identify request
     bool ignoreCommands = false;  // apply commands but acknowledge none
     std::uint8_t streamFormatReplyByte1 = 0;  // non-zero asks the plug-in to drop the stream
-    std::uint8_t ipReplyError = 0;            // non-zero refuses the address command
+    std::uint8_t ipReplyError = 0;            // non-zero refuses the address command (the register keeps its value)
   };
 
   std::uint8_t serialByte = 7;
   std::uint32_t firmwareVersion = 0x10A;
   std::int8_t temperature = 25;
-  std::int16_t gps = 0;
+  std::int16_t gps = 0;  // GPS-disciplined offset, half-hertz steps (reported while GPS is on)
   bool overload1 = false;
   bool overload2 = false;
   Faults faults;
@@ -82,9 +83,7 @@ class ReceiverEngine {
   std::uint32_t StatusWordLocked() const;
 
   mutable std::mutex m_;
-  std::array<std::uint16_t, 8> reg16_{};
-  std::array<std::uint32_t, 16> reg32_{};
-  std::uint16_t clock_ = 0;
+  ReceiverRegisters registers_;
   std::array<std::uint8_t, 4> streamConfig_{};
   std::uint8_t coupling_ = 1;
   std::array<int, 3> starts_{};

@@ -45,6 +45,9 @@ Shared<std::uint32_t> USBSampleRate{7812500};
 Shared<std::uint32_t> LANSampleRate{7812500};
 Shared<std::uint8_t> ReportedSampleRateIsLAN{0};
 std::array<Shared<float>, 2> ActualAttIdx{0.0f, 0.0f};
+std::array<Shared<std::int32_t>, 2> AntennaTune{0, 0};
+Shared<std::int32_t> LastMixMagnitude{0};
+Shared<std::int32_t> LastMixPhase{0};
 
 Shared<std::uint32_t> LastStatusWord{0};
 Shared<std::uint8_t> ReceiverSerialByte{0};
@@ -97,6 +100,9 @@ void ResetReceiverStateForTest() {
   LANSampleRate = 7812500;
   ReportedSampleRateIsLAN = 0;
   for (auto& a : ActualAttIdx) a = 0.0f;
+  for (auto& t : AntennaTune) t = 0;
+  LastMixMagnitude = 0;
+  LastMixPhase = 0;
   LastStatusWord = 0;
   ReceiverSerialByte = 0;
   USBStatusToggle = 0;

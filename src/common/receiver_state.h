@@ -121,6 +121,11 @@ extern Shared<std::uint32_t> LANSampleRate;
 // ReportedSampleRate designates USBSampleRate (false) or LANSampleRate (true).
 extern Shared<std::uint8_t> ReportedSampleRateIsLAN;
 extern std::array<Shared<float>, 2> ActualAttIdx;
+// Last active-antenna tune value computed per channel, sent or not.
+extern std::array<Shared<std::int32_t>, 2> AntennaTune;
+// The mix weight a queue last took (magnitude and phase words).
+extern Shared<std::int32_t> LastMixMagnitude;
+extern Shared<std::int32_t> LastMixPhase;
 
 inline std::int64_t ReportedLO() { return ChannelLO[ReportedLOIndex.load() ? 1 : 0]; }
 inline std::uint32_t ReportedSampleRate() { return ReportedSampleRateIsLAN.load() ? LANSampleRate : USBSampleRate; }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "platform/forms/forms.h"
 
@@ -157,6 +158,15 @@ class TF_ZEL1 : public forms::TForm {
   void Timer1Timer(forms::TComponent* sender);
   void SendFrontEndConfig();
   void SendAntennaTune(int channelMask, bool force, std::int64_t freq);
+  // Commands held back by the slider hold-off or a full queue; Timer1 sends
+  // the latest of each once there is room.
+  struct HeldSlider {
+    forms::TScrollBar* bar;
+    int position;
+  };
+  std::vector<HeldSlider> heldSliders;
+  bool mixHeld = false;
+  void HoldSlider(forms::TScrollBar* bar, int position);
 
   // Coupling, mix weight, clock, GPS correction and receiver address.
   void RB_CparClick(forms::TComponent* sender);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/receiver_state.h"
+#include "panel/antenna_model.h"
 #include "panel/control_image.h"
 #include "panel/control_window.h"
 #include "panel/mix_dialog.h"
@@ -19,8 +20,6 @@ namespace panel {
 using namespace forms;
 
 namespace {
-
-constexpr int kAntennaPEV5 = 3;
 
 // A whole decimal number with an optional sign, as the platform's StrToInt reads it.
 std::optional<std::int32_t> DecimalNumber(const std::string& text) {
@@ -36,6 +35,9 @@ std::optional<std::int32_t> DecimalNumber(const std::string& text) {
 void Seed(int mirrorIndex, std::int64_t value, TScrollBar& bar) {
   common::ReceiverRegisterMirror[static_cast<std::size_t>(mirrorIndex)] = static_cast<std::uint32_t>(value);
   const std::int64_t lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+  // Silently, like the images: the first open's push sends the sliders, and
+  // channel 2 must not follow channel 1 before the inputs are read.
+  ReadingScope reading(bar);
   bar.SetPosition(static_cast<int>(value < lo ? lo : (value > hi ? hi : value)));
 }
 
@@ -47,12 +49,17 @@ bool SeedAttenuator(const TLabel& label, int mirrorIndex, TScrollBar& bar) {
   return true;
 }
 
-// The label shows degrees, the register 1289 steps per 1000 degrees, but
-// for "PEV5" the label already shows the register's value.
+// The label shows degrees (position x 1000 div 1288), but for "PEV5" the
+// register's value; the seed is the position whose label is the saved number.
+std::int64_t PositionOfLabel(std::int64_t degrees) {
+  const std::int64_t scaled = degrees * 1288;
+  return scaled > 0 ? (scaled + 999) / 1000 : scaled / 1000;  // rounded up
+}
+
 bool SeedPosition(const TLabel& label, const TComboBox& antenna, int mirrorIndex, TScrollBar& bar) {
   const auto n = DecimalNumber(label.Caption());
   if (!n) return false;
-  Seed(mirrorIndex, antenna.ItemIndex() == kAntennaPEV5 ? *n : std::int64_t{*n} * 1289 / 1000, bar);
+  Seed(mirrorIndex, antenna.ItemIndex() == AntPEV5 ? *n : PositionOfLabel(*n), bar);
   return true;
 }
 
@@ -123,7 +130,10 @@ void RestoreSettings(TF_ZEL1& w) {
     for (std::size_t i = 0; i < images.size(); ++i) {
       TControl* c = controls[i];
       if (!c || !IsImageOf(images[i], *c)) return;
-      ApplyImage(images[i], *c);
+      {
+        ReadingScope reading(*c);  // the window's state comes back as it was, without its handlers
+        ApplyImage(images[i], *c);
+      }
       if (!SeedAfter(w, static_cast<int>(i) + 1)) return;
     }
   } catch (...) {

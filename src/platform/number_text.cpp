@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
@@ -42,6 +43,19 @@ void SetDecimalSeparator(char separator) { g_separator.store(separator, std::mem
 std::string FloatToStr(float v) { return Shortest(v); }
 std::string FloatToStr(double v) { return Shortest(v); }
 std::string IntToStr(std::int64_t v) { return std::to_string(v); }
+
+std::string FloatToStrF(double v, int digits) {
+  char buf[64];
+  const int n = std::snprintf(buf, sizeof buf, "%.*f", digits < 0 ? 0 : (digits > 18 ? 18 : digits), v);
+  if (n <= 0 || n >= static_cast<int>(sizeof buf)) return FloatToStr(v);  // too wide for fixed notation
+  std::string s(buf, static_cast<std::size_t>(n));
+  if (s.find_first_of("123456789") == std::string::npos && !s.empty() && s.front() == '-') s.erase(0, 1);
+  const char sep = DecimalSeparator();
+  for (char& c : s) {
+    if (c == '.') c = sep;
+  }
+  return s;
+}
 
 bool TryStrToInt(std::string_view text, std::int32_t& out) {
   text = Trim(text);

@@ -16,6 +16,8 @@ void SetDecimalSeparator(char separator);
 std::string FloatToStr(float v);
 std::string FloatToStr(double v);
 std::string IntToStr(std::int64_t v);
+// Fixed-point text with `digits` decimals, rounded ("12.3" for 12.34 and 1).
+std::string FloatToStrF(double v, int digits);
 
 // Decimal integer with an optional sign, surrounding blanks allowed; false
 // when the text is not a number or does not fit 32 bits.

@@ -79,6 +79,12 @@ void OpenLinks(panel::TF_ZEL1& w) {
     CloseUSBDevice();
   }
   w.B_ConnClick(nullptr);
+  // After the identify the TCP data task opens the link's own connection;
+  // the settings pushed next need it to be there, not dropped meanwhile.
+  for (int waited = 0; w.CB_LAN->Checked() && ReTaskHandle && LANSocket.load() == net::kInvalidSocket && waited < 1000;
+       ++waited) {
+    plat::Sleep(1);
+  }
 }
 
 // The window's settings, pushed to the receiver in the receiver's order.

@@ -27,14 +27,6 @@ struct HostEndToEndTest : PluginFixture {
       return cond();
     });
   }
-  // Where the receiver took a command starting with `head` first; -1 when it did not.
-  long TookAt(const host_test::Bytes& head) {
-    const auto cmds = engine.Commands();
-    const auto it = std::find_if(cmds.begin(), cmds.end(), [&](const auto& c) {
-      return c.size() > head.size() && std::equal(head.begin(), head.end(), c.begin());
-    });
-    return it == cmds.end() ? -1 : static_cast<long>(it - cmds.begin());
-  }
   bool ReceiverTook(const host_test::Bytes& head) { return TookAt(head) >= 0; }
 };
 

@@ -107,7 +107,7 @@ TEST_F(HostExportsTest, AttenuatorTable) {
   EXPECT_EQ(SetAttenuators(0), 0) << "the current position";
   EXPECT_EQ(SetAttenuators(5), 0);
   EXPECT_EQ(w->TB_Att1->Position(), 5);
-  EXPECT_EQ(GetActualAttIdx(), 0) << "the receiver's read-back, not the request";
+  EXPECT_EQ(GetActualAttIdx(), 5) << "the slider's position after its command";
 }
 
 TEST_F(ClosedHostTest, AttenuatorIndexBeforeTheFirstOpen) {

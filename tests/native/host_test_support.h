@@ -100,6 +100,12 @@ struct QueueProbe {
   }
   static std::vector<Bytes> USB() { return Commands(common::USBCmdQueue); }
   static std::vector<Bytes> LAN() { return Commands(common::LANCmdQueue); }
+  // Takes the head off a queue, as its acknowledgement does.
+  static void SendHead(const common::CommandQueue& q) {
+    const common::QueueRef r = common::Take(q);
+    std::lock_guard<plat::TCriticalSection> lk(*r.lock);
+    if (r.list->Count() > 0) r.list->Delete(0);
+  }
   static void Clear() {
     for (const common::CommandQueue* q : {&common::USBCmdQueue, &common::LANCmdQueue}) {
       const common::QueueRef r = common::Take(*q);

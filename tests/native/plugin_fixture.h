@@ -4,8 +4,10 @@
 // directory for the settings file, and the shared state reset around each test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/receiver_state.h"
 #include "link/sender_state.h"
@@ -22,8 +24,16 @@
 class TempCurrentDir {
  public:
   TempCurrentDir() : old_(std::filesystem::current_path()) {
+#ifdef _WIN32
+    // The Windows runs (under wine) are one process at a time.
+    static int n = 0;
+    dir_ = std::filesystem::temp_directory_path() / ("kxj-test-" + std::to_string(++n));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+#else
     std::string tmpl = (std::filesystem::temp_directory_path() / "kxj-test-XXXXXX").string();
     dir_ = mkdtemp(tmpl.data());
+#endif
     std::filesystem::current_path(dir_);
   }
   ~TempCurrentDir() {
@@ -64,5 +74,13 @@ struct PluginFixture : ::testing::Test {
     rlink::ResetSenderStateForTest();
   }
   void AttachReceiver() { dev.AttachPeer(&receiver); }
+  // Where the receiver took a command starting with `head` first; -1 when it did not.
+  long TookAt(const std::vector<std::uint8_t>& head) const {
+    const auto cmds = engine.Commands();
+    const auto it = std::find_if(cmds.begin(), cmds.end(), [&](const auto& c) {
+      return c.size() > head.size() && std::equal(head.begin(), head.end(), c.begin());
+    });
+    return it == cmds.end() ? -1 : static_cast<long>(it - cmds.begin());
+  }
   void Unplug() { dev.Unplug(); }
 };

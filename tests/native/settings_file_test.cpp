@@ -137,8 +137,12 @@ struct SettingsFileTest : panel_test::PanelTest {
   void SaveChangedWindow() {
     auto w = Window();
     defaults = States(*w);
-    for (const Kept& k : KeptControls()) {
-      if (k.change) k.change(*w);
+    {
+      // Set as a file would bring them: the handlers' own changes would hide some.
+      ReadingScope window(*w), dialog(*F_Coord);
+      for (const Kept& k : KeptControls()) {
+        if (k.change) k.change(*w);
+      }
     }
     for (TCheckBox* unkept : {w->CB_Locked, w->CB_USB1, w->CB_LAN2}) unkept->SetChecked(true);
     w->RB_TCP->SetChecked(true);
@@ -168,7 +172,7 @@ TEST_F(SettingsFileTest, ANewWindowComesBackAsTheLastOneWasClosed) {
   for (std::size_t i = 0; i < now.size(); ++i) EXPECT_EQ(now[i], saved[i]) << KeptControls()[i].name;
   EXPECT_EQ(w->SB_CLK->Color(), clYellow);
   EXPECT_FALSE(w->E_GPS->Enabled());  // GPS discipline came back on
-  ExpectSeeds(*w, {4, 6, 90 * 1289 / 1000, 45 * 1289 / 1000});
+  ExpectSeeds(*w, {4, 6, 116, 58});  // the positions whose labels read 90 and 45
   for (TCheckBox* unkept : {w->CB_Locked, w->CB_USB1, w->CB_LAN2}) EXPECT_FALSE(unkept->Checked()) << unkept->Name();
   EXPECT_FALSE(w->RB_TCP->Checked());
 }
@@ -185,6 +189,7 @@ TEST_F(SettingsFileTest, LabelsSeedTheMirrorAndTheSliders) {
   const Row rows[] = {
       {"-3", 0, "0", 4, 0, 4, 0},
       {"-7", 2, "180", 0, 232, 0, 232},
+      {"-7", 2, "103", 0, 133, 0, 133},  // the position that shows 103, not one step off
       {"-7", kPEV5, "50", 0, 50, 0, 50},
       {"28", kPEV5, "120", 35, 120, 35, 120},
       {"+5", 4, "-10", 12, std::uint32_t(-12), 12, 0},

@@ -65,8 +65,8 @@ FT_STATUS KXJ_STDCALL FT_ClearStreamPipe(FT_HANDLE h, BOOLEAN allWrite, BOOLEAN 
 }
 FT_STATUS KXJ_STDCALL FT_CycleDevicePort(FT_HANDLE h) { return Table().FT_CycleDevicePort(h); }
 
-// For the test host only: the simulated receiver's firmware side.
-// The image received (up to cap bytes copied); returns its size.
+// For the test host only: what the simulated receiver holds and took, and
+// its firmware side. The image received (up to cap bytes copied); returns its size.
 unsigned KXJ_STDCALL KxjSimFirmwareImage(unsigned char* out, unsigned cap) {
   const std::vector<std::uint8_t> image = Rx().engine.firmware.Image();
   for (unsigned i = 0; i < cap && i < image.size(); ++i) out[i] = image[i];
@@ -79,6 +79,18 @@ void KXJ_STDCALL KxjSimSilentBlock(unsigned block) {
   k.silentBlock = block;
   Rx().engine.firmware.SetKnobs(k);
 }
-unsigned KXJ_STDCALL KxjSimCommandCount() { return static_cast<unsigned>(Rx().engine.Commands().size()); }
 int KXJ_STDCALL KxjSimRecoveryClears() { return Rx().engine.firmware.RecoveryClears(); }
+unsigned KXJ_STDCALL KxjSimRegister16(int reg) { return Rx().engine.Register16(reg); }
+unsigned KXJ_STDCALL KxjSimRegister32(int reg) { return Rx().engine.Register32(reg); }
+unsigned KXJ_STDCALL KxjSimClockWord() { return Rx().engine.ClockWord(); }
+unsigned KXJ_STDCALL KxjSimCommandCount() { return static_cast<unsigned>(Rx().engine.Commands().size()); }
+// Copies command i (opcode first) into buf; returns its length, or -1.
+int KXJ_STDCALL KxjSimCommand(int i, unsigned char* buf, int size) {
+  const auto cmds = Rx().engine.Commands();
+  if (i < 0 || i >= static_cast<int>(cmds.size())) return -1;
+  const auto& c = cmds[static_cast<std::size_t>(i)];
+  const int n = static_cast<int>(c.size()) < size ? static_cast<int>(c.size()) : size;
+  for (int k = 0; k < n; ++k) buf[k] = c[static_cast<std::size_t>(k)];
+  return static_cast<int>(c.size());
+}
 }

@@ -51,6 +51,7 @@ host_run unload-open
 host_run session-unload
 with_usb=1 host_run usb-session
 with_usb=1 host_run usb-unload
+with_usb=1 host_run usb-controls
 with_usb=1 host_run demo 2
 # The firmware update through the window's "Update" button, over USB and
 # over the LAN, and a host's CloseHW during a transfer.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace {
@@ -217,6 +218,164 @@ int RunShow(HMODULE dll, bool advanced, DWORD holdMs) {
   return 0;
 }
 
+// What the stand-in FT60x library's simulated receiver holds and took.
+struct SimProbe {
+  using U32Int = unsigned(__stdcall*)(int);
+  using U32 = unsigned(__stdcall*)();
+  using Count = int(__stdcall*)();
+  using Command = int(__stdcall*)(int, unsigned char*, int);
+  U32Int reg16 = nullptr, reg32 = nullptr;
+  U32 clock = nullptr;
+  Count count = nullptr;
+  Command command = nullptr;
+  explicit SimProbe(HMODULE m) {
+    if (!m) return;
+    reg16 = reinterpret_cast<U32Int>(reinterpret_cast<void*>(GetProcAddress(m, "KxjSimRegister16")));
+    reg32 = reinterpret_cast<U32Int>(reinterpret_cast<void*>(GetProcAddress(m, "KxjSimRegister32")));
+    clock = reinterpret_cast<U32>(reinterpret_cast<void*>(GetProcAddress(m, "KxjSimClockWord")));
+    count = reinterpret_cast<Count>(reinterpret_cast<void*>(GetProcAddress(m, "KxjSimCommandCount")));
+    command = reinterpret_cast<Command>(reinterpret_cast<void*>(GetProcAddress(m, "KxjSimCommand")));
+  }
+  bool ok() const { return reg16 && reg32 && clock && count && command; }
+  // Where the first command from `from` on that starts with `head` is; -1 when none.
+  int Find(const std::string& head, int from = 0) const {
+    const int n = count();
+    for (int i = from; i < n; ++i) {
+      unsigned char buf[300];
+      const int len = command(i, buf, sizeof buf);
+      if (len > static_cast<int>(head.size()) && std::memcmp(buf, head.data(), head.size()) == 0) return i;
+    }
+    return -1;
+  }
+};
+
+bool PumpUntil(const std::function<bool()>& cond, DWORD ms = 10000) {
+  const DWORD start = GetTickCount();
+  while (!cond()) {
+    if (GetTickCount() - start > ms) return false;
+    PumpFor(20);
+  }
+  return true;
+}
+
+struct Found {
+  const wchar_t* text;
+  HWND hwnd;
+};
+BOOL CALLBACK FindByText(HWND child, LPARAM arg) {
+  auto* f = reinterpret_cast<Found*>(arg);
+  wchar_t text[64] = {};
+  GetWindowTextW(child, text, 64);
+  if (lstrcmpW(text, f->text) == 0) {
+    f->hwnd = child;
+    return FALSE;
+  }
+  return TRUE;
+}
+HWND Child(HWND window, const wchar_t* text) {
+  Found f{text, nullptr};
+  EnumChildWindows(window, FindByText, reinterpret_cast<LPARAM>(&f));
+  return f.hwnd;
+}
+
+std::string Hex(unsigned v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%X", v);
+  return buf;
+}
+
+// The channel and receiver controls over USB: the first open's push in its
+// order, SetAttenuators, clicks on the coupling buttons and "on top" in the
+// real window, each seen by the simulated receiver.
+int RunUsbControls(HMODULE dll) {
+  DeleteFileA(kSettingsFile);
+  Check(Proc<OpenHWFn>(dll, "OpenHW")(), "controls: OpenHW");
+  const SimProbe sim(GetModuleHandleA("FTD3XXWU.DLL"));
+  Check(sim.ok(), "controls: the simulated receiver is at hand");
+  if (!sim.ok()) return 0;
+  const std::string mix("\xB0\x09\xFF\x1F\x00\x00", 6);
+  Check(PumpUntil([&] { return sim.Find(mix) >= 0; }), "controls: the push reaches the receiver");
+  const char* const order[] = {"\xF5\x03", "\xF5\x04", "\xF5\x01", "\xF5\x02", "\xF5\x05",
+                               "\xB0\x02", "\xB4\x01", "\xB4\x03", "\xF2"};
+  int last = -1;
+  bool inOrder = true;
+  for (const char* head : order) {
+    const int at = sim.Find(head);
+    inOrder = inOrder && at > last;
+    last = at;
+  }
+  Check(inOrder && sim.Find(mix) > last, "controls: positions, attenuators, antennas, frequency, format, coupling, clock, mix weight in order");
+  Check(sim.reg16(1) == 0x100 && sim.reg16(2) == 0x100 && sim.reg16(3) == 0x100 && sim.reg16(4) == 0x100,
+        "controls: attenuators and positions at 0, channel 2 on channel 1 (" + Hex(sim.reg16(1)) + ")");
+  Check(sim.reg16(5) == 0 && sim.clock() == 0x807D && sim.reg32(9) == 0x1FFF,
+        "controls: front end 0, clock 125 without GPS, neutral mix (" + Hex(sim.clock()) + ")");
+
+  Check(Proc<SetAttenuatorFn>(dll, "SetAttenuators")(10) == 0, "controls: SetAttenuators(10)");
+  const bool att = PumpUntil([&] { return sim.reg16(1) == 0x10A && sim.reg16(2) == 0x10A; });
+  Check(att, "controls: both attenuator registers at 10 (" + Hex(sim.reg16(1)) + ", " + Hex(sim.reg16(2)) + ")");
+  using GetActualAttIdxFn = int(__stdcall*)();
+  Check(Proc<GetActualAttIdxFn>(dll, "GetActualAttIdx")() == 10, "controls: GetActualAttIdx 10");
+
+  HWND window = FindWindowW(nullptr, L"KXJ537 Control");
+  if (HWND adv = window ? Child(window, L"Advanced") : nullptr) SendMessageW(adv, BM_CLICK, 0, 0);
+  PumpFor(200);
+  struct Click {
+    const wchar_t* caption;
+    const char* name;
+    std::string coupling;  // the coupling command expected, empty for none
+    std::string frontEnd;
+  };
+  const Click clicks[] = {
+      {L"Diversity", "Diversity", std::string("\xB4\x03\x00\x03", 4), std::string("\xF5\x05\x04\x00", 4)},
+      {L"Separate", "Separate", std::string(), std::string("\xF5\x05\x04\x00", 4)},
+      {L"Parallel", "Parallel", std::string("\xB4\x03\x00\x01", 4), std::string("\xF5\x05\x00\x00", 4)},
+  };
+  for (const Click& c : clicks) {
+    HWND button = window ? Child(window, c.caption) : nullptr;
+    Check(button != nullptr, std::string("controls: button ") + c.name);
+    if (!button) continue;
+    const int from = sim.count();
+    SendMessageW(button, BM_CLICK, 0, 0);
+    const bool frontEnd = PumpUntil([&] { return sim.Find(c.frontEnd, from) >= 0; });
+    PumpFor(200);
+    if (c.coupling.empty()) {
+      const bool none = sim.Find(std::string("\xB4\x03", 2), from) < 0;
+      const bool formats = sim.Find(std::string("\xB4\x01", 2), from) >= 0;
+      Check(frontEnd && none && formats, std::string("controls: ") + c.name + " sends the front end and the stream format, no coupling command");
+    } else {
+      const int coupling = sim.Find(c.coupling, from);
+      Check(frontEnd && coupling >= 0 && sim.Find(c.frontEnd, coupling) > coupling,
+            std::string("controls: ") + c.name + " sends its coupling and then the front end");
+    }
+    if (&c == &clicks[0]) {
+      HWND mixDialog = FindWindowW(nullptr, L"Mix Channel 2");
+      Check(mixDialog && IsWindowVisible(mixDialog), "controls: Diversity shows \"Mix Channel 2\"");
+    }
+  }
+
+  // With both windows shown ("Diversity"). Wine moves a window into the
+  // top-most band only when another top-most window is there: the host's.
+  if (HWND diversity = window ? Child(window, L"Diversity") : nullptr) SendMessageW(diversity, BM_CLICK, 0, 0);
+  HWND host = CreateWindowExW(0, L"STATIC", L"Test Host", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                              nullptr, nullptr);
+  ShowWindow(host, SW_SHOWNOACTIVATE);
+  SetWindowPos(host, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  PumpFor(200);
+  HWND onTop = window ? Child(window, L"on top") : nullptr;
+  if (onTop) SendMessageW(onTop, BM_CLICK, 0, 0);
+  PumpFor(200);
+  HWND mixDialog = FindWindowW(nullptr, L"Mix Channel 2");
+  const auto topMost = [](HWND h) { return h && (GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
+  Check(topMost(window) && topMost(mixDialog), "controls: \"on top\" makes both windows top-most");
+  if (onTop) SendMessageW(onTop, BM_CLICK, 0, 0);
+  PumpFor(200);
+  // (Wine keeps the owned dialog in the top-most band after its owner left it.)
+  Check(!topMost(window), "controls: unticked, the control window is normal again");
+  Proc<CloseHWFn>(dll, "CloseHW")();
+  DestroyWindow(host);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -236,6 +395,7 @@ int main(int argc, char** argv) {
   if (mode == "usb-session") RunUsbSession(dll, false);
   if (mode == "usb-unload") RunUsbSession(dll, true);
   if (mode.rfind("update-", 0) == 0) g_failures += RunUpdateSession(dll, mode.substr(7), argc > 3 ? std::atoi(argv[3]) : 0);
+  if (mode == "usb-controls") RunUsbControls(dll);
   Check(FreeLibrary(dll) != 0, "FreeLibrary");
   if (mode == "usb-unload") {
     const int atUnload = g_blocks;

@@ -46,6 +46,9 @@ class TComponent {
   // ones made so far. Create() calls it; so does Make() once the owner is loaded.
   virtual void AfterConstruction();
   bool IsLoaded() const { return loaded_; }
+  // While a component is being read from a stored image, its changes (and
+  // those of the components it owns) run no handler.
+  bool Reading() const { return reading_ > 0 || (owner_ && owner_->reading_ > 0); }
 
  protected:
   // Runs before anything is destroyed.
@@ -55,7 +58,7 @@ class TComponent {
   // is being constructed are its design values: they run no handler.
   template <typename Handler, typename... Args>
   void Raise(const Handler& handler, Args&&... args) {
-    if (loaded_ && handler) handler(std::forward<Args>(args)...);
+    if (loaded_ && !Reading() && handler) handler(std::forward<Args>(args)...);
   }
 
  private:
@@ -68,6 +71,20 @@ class TComponent {
   std::vector<TComponent*> components_;
   bool loaded_ = false;
   bool destroying_ = false;
+  int reading_ = 0;
+  friend class ReadingScope;
+};
+
+// Marks a component as being read for the scope's life.
+class ReadingScope {
+ public:
+  explicit ReadingScope(TComponent& c) : c_(c) { ++c_.reading_; }
+  ~ReadingScope() { --c_.reading_; }
+  ReadingScope(const ReadingScope&) = delete;
+  ReadingScope& operator=(const ReadingScope&) = delete;
+
+ private:
+  TComponent& c_;
 };
 
 // Constructs a component with an owner (the constructor takes the owner

@@ -1,0 +1,23 @@
+#pragma once
+#include <cstdint>
+
+namespace panel {
+
+// The dialog's ranges: magnitude and phase (degrees) of channel 2.
+inline constexpr float kMixMagnitudeMin = 0.063f;
+inline constexpr float kMixMagnitudeMax = 6.31f;
+inline constexpr float kMixPhaseLimit = 180.0f;
+
+struct MixWords {
+  std::int32_t magnitude;  // 8191 for 1.0
+  std::int32_t phase;      // 32767 for 180 degrees
+};
+
+// The receiver's words for a weight; values outside the ranges count as
+// their nearest end, NaN as the neutral weight 1 and 0.
+MixWords MixWeightWords(float magnitude, float phase);
+
+// The words outside "Diversity": magnitude 1, phase 0.
+inline constexpr MixWords kNeutralMix{0x1FFF, 0};
+
+}  // namespace panel
