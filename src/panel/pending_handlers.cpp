@@ -31,7 +31,4 @@ void TF_ZEL1::B_SetClick(TComponent*) {}
 void TF_ZEL1::SendMixCommand() {}
 void TF_ZEL1::SendCouplingMode() {}
 
-// Status display and view.
-void TF_ZEL1::T_UpdateTimer(TComponent*) {}
-
 }  // namespace panel

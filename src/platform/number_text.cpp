@@ -43,6 +43,18 @@ std::string FloatToStr(float v) { return Shortest(v); }
 std::string FloatToStr(double v) { return Shortest(v); }
 std::string IntToStr(std::int64_t v) { return std::to_string(v); }
 
+std::string FloatToStrF(double v, int digits) {
+  char buf[400];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, digits);
+  std::string s(buf, r.ptr);
+  if (s.size() > 1 && s.front() == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+  const char sep = DecimalSeparator();
+  for (char& c : s) {
+    if (c == '.') c = sep;
+  }
+  return s;
+}
+
 bool TryStrToInt(std::string_view text, std::int32_t& out) {
   text = Trim(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -72,6 +84,12 @@ bool TryStrToFloat(std::string_view text, double& out) {
   if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
   out = v;
   return true;
+}
+
+double StrToFloat(std::string_view text) {
+  double v = 0;
+  if (!TryStrToFloat(text, v)) throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
+  return v;
 }
 
 }  // namespace plat

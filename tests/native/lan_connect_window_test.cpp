@@ -6,11 +6,6 @@
 
 namespace {
 
-std::string Dotted(std::uint32_t addr) {
-  return std::to_string(addr & 0xFF) + "." + std::to_string((addr >> 8) & 0xFF) + "." +
-         std::to_string((addr >> 16) & 0xFF) + "." + std::to_string(addr >> 24);
-}
-
 struct ConnectButtonTest : panel_test::PanelTest {
   LanRig rig;
   void SetUp() override {
