@@ -44,6 +44,9 @@ class ReceiverEngine {
   bool overload2 = false;
   Faults faults;
 
+  // What the status word reports from now on, while the receiver streams.
+  void SetStatus(std::int8_t temperature, std::int16_t gps, bool overload1, bool overload2);
+
   // Takes one frame as the receiver's command channel would.
   void OnCommandFrame(const std::uint8_t* data, std::size_t size, FrameLink link);
 

@@ -18,9 +18,13 @@ struct Receiver {
 };
 
 // Made at the first call (never inside DllMain) and kept for the process.
-const Api& Table() {
+Receiver& TheReceiver() {
   static Receiver* receiver = new Receiver();
-  (void)receiver;
+  return *receiver;
+}
+
+const Api& Table() {
+  TheReceiver();
   return sim::Ft60xBridge();
 }
 
@@ -58,4 +62,11 @@ FT_STATUS KXJ_STDCALL FT_ClearStreamPipe(FT_HANDLE h, BOOLEAN allWrite, BOOLEAN 
   return Table().FT_ClearStreamPipe(h, allWrite, allRead, pipe);
 }
 FT_STATUS KXJ_STDCALL FT_CycleDevicePort(FT_HANDLE h) { return Table().FT_CycleDevicePort(h); }
+
+// For the test host, not the library's: what the receiver reports, and what it was set to.
+void KXJ_STDCALL KXJSim_SetStatus(int temperature, int gps, int overload1, int overload2) {
+  TheReceiver().engine.SetStatus(static_cast<std::int8_t>(temperature), static_cast<std::int16_t>(gps), overload1 != 0,
+                                 overload2 != 0);
+}
+std::uint32_t KXJ_STDCALL KXJSim_Register32(int reg) { return TheReceiver().engine.Register32(reg); }
 }
