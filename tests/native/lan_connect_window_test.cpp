@@ -1,22 +1,11 @@
 // The "Connect" button of the control window, against the simulated receiver.
 #include <string>
 
-#include "lan_fixture.h"
-#include "panel_test_support.h"
+#include "panel_lan_fixture.h"
 
 namespace {
 
-struct ConnectButtonTest : panel_test::PanelTest {
-  LanRig rig;
-  void SetUp() override {
-    PanelTest::SetUp();
-    rig.Begin();
-  }
-  void TearDown() override {
-    rig.End();
-    PanelTest::TearDown();
-  }
-};
+using ConnectButtonTest = panel_test::PanelLanTest;
 
 TEST_F(ConnectButtonTest, AnIdentifiedReceiverBringsTheLinkControlsUp) {
   struct Case {

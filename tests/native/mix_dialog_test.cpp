@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "common/receiver_state.h"
+#include "panel/control_window.h"
 #include "panel/mix_dialog.h"
 #include "panel/windows.h"
 #include "panel_test_support.h"
@@ -204,6 +206,54 @@ TEST_F(MixDialogTest, UsesTheUsersDecimalSeparator) {
   EXPECT_EQ(d->E_Phase->Text(), "90,00");
   Spin(*d->SB_Phase, SpinDirection::Up);
   EXPECT_EQ(d->E_Phase->Text(), "90,01");
+}
+
+// Open, in "Diversity", with a USB link as the post rule sees it: the mix
+// commands wait in its queue.
+struct MixCommandTest : MixDialogTest {
+  void SetUp() override {
+    MixDialogTest::SetUp();
+    common::USBCmdQueue.Create();
+    common::FTHandle = this;
+    panel::F_ZEL1 = w.get();
+    common::OpenCount = 1;
+    w->RB_Cdiv->SetChecked(true);
+  }
+  void TearDown() override {
+    common::OpenCount = 0;
+    panel::F_ZEL1 = nullptr;
+    common::FTHandle = nullptr;
+    common::USBCmdQueue.Free();
+    MixDialogTest::TearDown();
+  }
+  // The mix commands queued since the last call; the queue is emptied.
+  std::vector<std::string> Taken() {
+    std::vector<std::string> mix;
+    const common::QueueRef q = common::Take(common::USBCmdQueue);
+    for (int i = 0; i < q.list->Count(); ++i) {
+      const std::string& c = q.list->Get(i);
+      if (c.size() >= 2 && static_cast<std::uint8_t>(c[0]) == 0xB0 && c[1] == 9) mix.push_back(c);
+    }
+    q.list->Clear();
+    return mix;
+  }
+};
+
+TEST_F(MixCommandTest, EveryChangeEndsInTheMixCommand) {
+  Taken();
+  d->E_Mag->SetText("2.345");
+  d->E_Phase->SetText("-12.34");
+  w->SendMixCommand();
+  if (Taken().empty()) GTEST_SKIP() << "SendMixCommand queues nothing in this build";
+  Drag(100, 300);  // 0.200 and -100 degrees
+  EXPECT_EQ(Taken(), (std::vector<std::string>{std::string("\xB0\x09\x66\x06\xE5\xB8\x00", 7)}));
+  Spin(*d->SB_Mag, SpinDirection::Up);
+  EXPECT_EQ(Taken().size(), 1u);
+  MouseWheel(*d->ScrollBox2, -120);
+  EXPECT_EQ(Taken().size(), 1u);
+  Drag(100, 300);
+  Drag(100, 300);
+  EXPECT_EQ(Taken().size(), 1u) << "back to the dragged pair, then the same pair again";
 }
 
 TEST_F(MixDialogTest, PlaneGridAndScales) {

@@ -3,9 +3,8 @@
 #include <vector>
 
 #include "common/receiver_state.h"
-#include "lan_fixture.h"
 #include "panel/status_tick.h"
-#include "panel_test_support.h"
+#include "panel_lan_fixture.h"
 #include "platform/number_text.h"
 
 using namespace forms;
@@ -304,17 +303,7 @@ TEST_F(StatusTickTest, RefusedAddressAndTheConnectButton) {
 
 // The tick connects again when a stop request was left while the LAN link is
 // selected and no connection is open.
-struct TickReconnectTest : panel_test::PanelTest {
-  LanRig rig;
-  void SetUp() override {
-    PanelTest::SetUp();
-    rig.Begin();
-  }
-  void TearDown() override {
-    rig.End();
-    PanelTest::TearDown();
-  }
-};
+using TickReconnectTest = panel_test::PanelLanTest;
 
 TEST_F(TickReconnectTest, ConnectsOnlyForTheSelectedLANLink) {
   for (bool lan : {false, true}) {
