@@ -303,9 +303,9 @@ TEST_F(StatusTickTest, RefusedAddressAndTheConnectButton) {
 
 // The tick connects again when a stop request was left while the LAN link is
 // selected and no connection is open.
-using TickReconnectTest = panel_test::PanelLanTest;
+using StatusTickLanTest = panel_test::PanelLanTest;
 
-TEST_F(TickReconnectTest, ConnectsOnlyForTheSelectedLANLink) {
+TEST_F(StatusTickLanTest, ConnectsOnlyForTheSelectedLANLink) {
   for (bool lan : {false, true}) {
     SCOPED_TRACE(lan);
     auto w = Window();
