@@ -107,7 +107,8 @@ for view in simple advanced; do
 done
 
 # The control window while the simulated receiver streams over USB, and
-# "Mix Channel 2" after a drag (the receiver on the LAN, in the host).
+# "Mix Channel 2" after a drag (the receiver on the LAN, in the host); in a
+# folder of their own, so that their settings file changes no other picture.
 shot_dir=$(mktemp -d "$prefix/shot.XXXXXX")
 cp "$build/ExtIO_KXJ537B222.dll" "$build/kxj_test_host.exe" "$shot_dir/"
 cp "$build/kxj_ftd3xx_standin.dll" "$shot_dir/FTD3XXWU.DLL"
@@ -117,7 +118,8 @@ KXJ_SCREEN=1600x400x24 "$here/screenshot.sh" "$shot_dir" kxj_test_host.exe ExtIO
 [ -s "$png" ] && pass "screenshot $png" || fail "screenshot of the control window while streaming"
 png="$shots/mix-dialog-drag.png"
 rm -f "$png"
-KXJ_SCREEN=1600x700x24 "$here/screenshot.sh" "$build" kxj_test_host.exe ExtIO_KXJ537B222.dll status-lan 2500 "$png" >/dev/null 2>&1
+rm "$shot_dir/FTD3XXWU.DLL" "$shot_dir"/KXJ537V2.22 2>/dev/null
+KXJ_SCREEN=1600x700x24 "$here/screenshot.sh" "$shot_dir" kxj_test_host.exe ExtIO_KXJ537B222.dll status-lan 2500 "$png" >/dev/null 2>&1
 [ -s "$png" ] && pass "screenshot $png" || fail "screenshot of the mix dialog after a drag"
 
 echo "wine: $passed passed, $failed failed"

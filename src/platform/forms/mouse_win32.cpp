@@ -27,7 +27,7 @@ TControl* Win32Backend::GraphicAt(TControl& box, POINT pt) {
 TControl& Win32Backend::WheelTarget(TControl& receiver, LPARAM l) {
   POINT pt{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
   const Part* part = PartOf(WindowFromPoint(pt));
-  if (!part || part->control->ParentForm() != receiver.ParentForm()) return receiver;
+  if (!part) return receiver;
   TControl& under = *part->control;
   if (const Native* n = Find(&under); n && n->hwnd && ScreenToClient(n->hwnd, &pt)) {
     if (TControl* g = GraphicAt(under, pt)) return *g;
