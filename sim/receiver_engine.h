@@ -49,6 +49,9 @@ class ReceiverEngine {
   // The firmware update's side, with its own knobs and the image received.
   FirmwareMemory firmware;
 
+  // What the status word reports from now on, while the receiver streams.
+  void SetStatus(std::int8_t temperature, std::int16_t gps, bool overload1, bool overload2);
+
   // Takes one frame as the receiver's command channel would.
   void OnCommandFrame(const std::uint8_t* data, std::size_t size, FrameLink link);
 

@@ -57,6 +57,7 @@ Shared<std::uint32_t> LANNextSeq{0};
 Shared<std::uint32_t> USBLostCount{0};
 Shared<std::uint32_t> LANLostCount{0};
 std::array<Shared<std::uint32_t>, 6> ReceiverRegisterMirror{};
+Shared<std::uint8_t> ClockWordReported{0};
 Shared<std::uint8_t> IPSetError{0};
 
 ObjectCell<plat::TCriticalSection> UpdateReplyLock;
@@ -111,6 +112,7 @@ void ResetReceiverStateForTest() {
   USBLostCount = 0;
   LANLostCount = 0;
   for (auto& r : ReceiverRegisterMirror) r = 0;
+  ClockWordReported = 0;
   IPSetError = 0;
   UpdateReplyLock.reset();
   UpdateReply = 0;

@@ -139,6 +139,9 @@ extern Shared<std::uint32_t> LANNextSeq;
 extern Shared<std::uint32_t> USBLostCount;
 extern Shared<std::uint32_t> LANLostCount;
 extern std::array<Shared<std::uint32_t>, 6> ReceiverRegisterMirror;
+// Set when the receiver reported its clock word into mirror[5]; cleared
+// where the window seeds it.
+extern Shared<std::uint8_t> ClockWordReported;
 extern Shared<std::uint8_t> IPSetError;
 
 // Firmware-update hand-shake.

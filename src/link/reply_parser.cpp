@@ -1,3 +1,4 @@
+#include <atomic>
 #include <mutex>
 
 #include "common/receiver_state.h"
@@ -44,6 +45,8 @@ bool Apply(std::uint32_t w) {
       return true;
     case common::SetClock:
       common::ReceiverRegisterMirror[5] = (w >> 8) & 0xFFFF;
+      std::atomic_thread_fence(std::memory_order_release);  // the word before the mark
+      common::ClockWordReported = 1;
       return true;
     case common::SetRegister16: {
       const unsigned k = byte1 & 0x07;

@@ -9,6 +9,7 @@ namespace panel {
 
 void TF_ZEL1::FormCreate(forms::TComponent*) {
   common::ReceiverRegisterMirror[5] = 125;  // the clock word until the receiver reports one
+  common::ClockWordReported = 0;
   try {
     F_Coord = forms::Create<TF_Coord>(this);
     F_Update = forms::Create<update::TF_Update>(this);

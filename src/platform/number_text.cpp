@@ -45,11 +45,10 @@ std::string FloatToStr(double v) { return Shortest(v); }
 std::string IntToStr(std::int64_t v) { return std::to_string(v); }
 
 std::string FloatToStrF(double v, int digits) {
-  char buf[64];
-  const int n = std::snprintf(buf, sizeof buf, "%.*f", digits < 0 ? 0 : (digits > 18 ? 18 : digits), v);
-  if (n <= 0 || n >= static_cast<int>(sizeof buf)) return FloatToStr(v);  // too wide for fixed notation
-  std::string s(buf, static_cast<std::size_t>(n));
-  if (s.find_first_of("123456789") == std::string::npos && !s.empty() && s.front() == '-') s.erase(0, 1);
+  char buf[400];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, digits);
+  std::string s(buf, r.ptr);
+  if (s.size() > 1 && s.front() == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
   const char sep = DecimalSeparator();
   for (char& c : s) {
     if (c == '.') c = sep;
@@ -86,6 +85,12 @@ bool TryStrToFloat(std::string_view text, double& out) {
   if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
   out = v;
   return true;
+}
+
+double StrToFloat(std::string_view text) {
+  double v = 0;
+  if (!TryStrToFloat(text, v)) throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
+  return v;
 }
 
 }  // namespace plat

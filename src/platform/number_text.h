@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -16,7 +17,8 @@ void SetDecimalSeparator(char separator);
 std::string FloatToStr(float v);
 std::string FloatToStr(double v);
 std::string IntToStr(std::int64_t v);
-// Fixed-point text with `digits` decimals, rounded ("12.3" for 12.34 and 1).
+// Fixed-point with `digits` decimals ("-4096.0", "0.063"); no minus sign for
+// a value that rounds to zero.
 std::string FloatToStrF(double v, int digits);
 
 // Decimal integer with an optional sign, surrounding blanks allowed; false
@@ -24,5 +26,13 @@ std::string FloatToStrF(double v, int digits);
 bool TryStrToInt(std::string_view text, std::int32_t& out);
 // Decimal number with the locale's separator and an optional exponent.
 bool TryStrToFloat(std::string_view text, double& out);
+
+// The platform's conversion error: a text that had to be a number is none.
+class EConvertError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+// As TryStrToFloat, but a text that is no number throws EConvertError.
+double StrToFloat(std::string_view text);
 
 }  // namespace plat

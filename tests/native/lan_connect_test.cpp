@@ -42,11 +42,6 @@ struct FakeView : LanConnectView {
   }
 };
 
-std::string Dotted(std::uint32_t addr) {
-  return std::to_string(addr & 0xFF) + "." + std::to_string((addr >> 8) & 0xFF) + "." +
-         std::to_string((addr >> 16) & 0xFF) + "." + std::to_string(addr >> 24);
-}
-
 struct ConnectTest : LanFixture {
   FakeView view;
   void SetUp() override {

@@ -1,27 +1,11 @@
 // The "Connect" button of the control window, against the simulated receiver.
 #include <string>
 
-#include "lan_fixture.h"
-#include "panel_test_support.h"
+#include "panel_lan_fixture.h"
 
 namespace {
 
-std::string Dotted(std::uint32_t addr) {
-  return std::to_string(addr & 0xFF) + "." + std::to_string((addr >> 8) & 0xFF) + "." +
-         std::to_string((addr >> 16) & 0xFF) + "." + std::to_string(addr >> 24);
-}
-
-struct ConnectButtonTest : panel_test::PanelTest {
-  LanRig rig;
-  void SetUp() override {
-    PanelTest::SetUp();
-    rig.Begin();
-  }
-  void TearDown() override {
-    rig.End();
-    PanelTest::TearDown();
-  }
-};
+using ConnectButtonTest = panel_test::PanelLanTest;
 
 TEST_F(ConnectButtonTest, AnIdentifiedReceiverBringsTheLinkControlsUp) {
   struct Case {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -121,6 +122,12 @@ int KXJ_CDECL LogBlock(int count, int status, float, void* data) {
 }
 
 inline constexpr common::ExtIOCallback kLogBlock[4] = {LogBlock<0>, LogBlock<1>, LogBlock<2>, LogBlock<3>};
+
+// An address in network order as an edit shows it.
+inline std::string Dotted(std::uint32_t addr) {
+  return std::to_string(addr & 0xFF) + "." + std::to_string((addr >> 8) & 0xFF) + "." +
+         std::to_string((addr >> 16) & 0xFF) + "." + std::to_string(addr >> 24);
+}
 
 // The receiver, the state and the socket layer of a LAN test; Begin and
 // End go around each test.

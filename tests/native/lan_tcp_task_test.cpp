@@ -151,6 +151,10 @@ TEST_F(TcpTaskTest, AReconnectRestartsCountersAndKeepsTheOutputHalf) {
 }
 
 TEST_F(TcpTaskTest, SequenceGapsAndReplyListsInTheTrailer) {
+  // A receiver at its own pace answers a command well within the sender's
+  // resend window; one that streams as fast as loopback takes its blocks may
+  // let that window pass before its reader has taken the command.
+  rx->SetPace(100);
   Start();
   ASSERT_TRUE(WaitFor([&] { return common::LANNextSeq >= 8; }));
   rx->QueueBlockFault(Fault{.sequenceJump = 5});

@@ -23,6 +23,29 @@ TEST_F(NumberTextTest, FloatsInTheShortestFormWithTheLocalesSeparator) {
   }
 }
 
+TEST_F(NumberTextTest, FixedDecimalsWithTheLocalesSeparator) {
+  struct Case {
+    double v;
+    int digits;
+    const char* comma;
+  };
+  for (const Case& c : {Case{-4096.0, 1, "-4096,0"}, Case{1.8, 1, "1,8"}, Case{0.0630957, 3, "0,063"},
+                        Case{6.30957, 3, "6,310"}, Case{-179.95000000000002, 2, "-179,95"}, Case{-0.001, 2, "0,00"},
+                        Case{-0.0, 1, "0,0"}, Case{90, 2, "90,00"}}) {
+    plat::SetDecimalSeparator(',');
+    EXPECT_EQ(plat::FloatToStrF(c.v, c.digits), c.comma) << c.v;
+  }
+  plat::SetDecimalSeparator('.');
+  EXPECT_EQ(plat::FloatToStrF(-819.2, 1), "-819.2");
+}
+
+TEST_F(NumberTextTest, ATextThatMustBeANumberAndIsNoneThrows) {
+  plat::SetDecimalSeparator(',');
+  EXPECT_DOUBLE_EQ(plat::StrToFloat(" 1,000 "), 1.0);
+  EXPECT_THROW(plat::StrToFloat("1.000"), plat::EConvertError);
+  EXPECT_THROW(plat::StrToFloat(""), plat::EConvertError);
+}
+
 TEST_F(NumberTextTest, ParsesOnlyWhatIsANumber) {
   std::int32_t i = 0;
   EXPECT_TRUE(plat::TryStrToInt(" -3 ", i));

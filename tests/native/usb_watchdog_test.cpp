@@ -41,6 +41,8 @@ TEST_F(UsbLinkTest, ClearWithTheLinkUpOnlyClearsTheLossCount) {
 TEST_F(UsbLinkTest, WatchdogReopensWithoutIdentifyAndArmsItself) {
   const auto opens = dev.Count(Call::Create);
   const auto identifies = engine.RepliesWaiting();
+  // No status tick comes (a host that stopped dispatching): none re-arms the watchdog.
+  w->T_Update->SetEnabled(false);
   w->Timer2->SetInterval(4000);
   w->Timer2->SetEnabled(true);
   Tick(3999);

@@ -93,4 +93,9 @@ int KXJ_STDCALL KxjSimCommand(int i, unsigned char* buf, int size) {
   for (int k = 0; k < n; ++k) buf[k] = c[static_cast<std::size_t>(k)];
   return static_cast<int>(c.size());
 }
+// What the receiver reports in its status word.
+void KXJ_STDCALL KxjSimSetStatus(int temperature, int gps, int overload1, int overload2) {
+  Rx().engine.SetStatus(static_cast<std::int8_t>(temperature), static_cast<std::int16_t>(gps), overload1 != 0,
+                        overload2 != 0);
+}
 }

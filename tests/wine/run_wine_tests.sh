@@ -39,7 +39,7 @@ host_run() {
   [ "${with_usb:-0}" = 1 ] && cp "$build/kxj_ftd3xx_standin.dll" "$work/FTD3XXWU.DLL"
   local out
   out=$(cd "$work" && timeout 300 xvfb-run -a -s "-screen 0 1280x800x24" wine kxj_test_host.exe ExtIO_KXJ537B222.dll "$@" 2>&1 | tr -d '\r')
-  echo "$out" | grep -E '^(ok|FAIL): '
+  echo "$out" | grep -E '^(ok|FAIL|skip): '
   passed=$((passed + $(echo "$out" | grep -c '^ok: ')))
   local f
   f=$(echo "$out" | grep -c '^FAIL: ')
@@ -58,6 +58,9 @@ with_usb=1 host_run demo 2
 with_usb=1 host_run update-usb
 with_usb=1 host_run update-usb-close
 host_run update-lan
+# The status display while the simulated receiver streams, and the mix dialog.
+with_usb=1 host_run status-usb
+host_run status-lan
 
 # The main job's session over the LAN: the simulated receiver listens on
 # 192.168.1.10, which is loopback in this namespace.
@@ -114,6 +117,21 @@ png="$shots/update-dialog.png"
 rm -f "$png"
 KXJ_SCREEN=1600x800x24 "$here/screenshot.sh" "$build" kxj_test_host.exe ExtIO_KXJ537B222.dll update-lan 3000 "$png" >/dev/null 2>&1
 [ -s "$png" ] && pass "screenshot $png" || fail "screenshot of the update dialog"
+# The control window while the simulated receiver streams over USB, and
+# "Mix Channel 2" after a drag (the receiver on the LAN, in the host); in a
+# folder of their own, so that their settings file changes no other picture.
+shot_dir=$(mktemp -d "$prefix/shot.XXXXXX")
+cp "$build/ExtIO_KXJ537B222.dll" "$build/kxj_test_host.exe" "$shot_dir/"
+cp "$build/kxj_ftd3xx_standin.dll" "$shot_dir/FTD3XXWU.DLL"
+png="$shots/control-window-streaming.png"
+rm -f "$png"
+KXJ_SCREEN=1600x400x24 "$here/screenshot.sh" "$shot_dir" kxj_test_host.exe ExtIO_KXJ537B222.dll status-usb 2500 "$png" >/dev/null 2>&1
+[ -s "$png" ] && pass "screenshot $png" || fail "screenshot of the control window while streaming"
+png="$shots/mix-dialog-drag.png"
+rm -f "$png"
+rm "$shot_dir/FTD3XXWU.DLL" "$shot_dir"/KXJ537V2.22 2>/dev/null
+KXJ_SCREEN=1600x700x24 "$here/screenshot.sh" "$shot_dir" kxj_test_host.exe ExtIO_KXJ537B222.dll status-lan 2500 "$png" >/dev/null 2>&1
+[ -s "$png" ] && pass "screenshot $png" || fail "screenshot of the mix dialog after a drag"
 
 echo "wine: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -5,6 +5,8 @@
 
 #include "demo_session.h"
 #include "update_session.h"
+#include "host_support.h"
+#include "status_session.h"
 
 #include <atomic>
 #include <cstdio>
@@ -52,11 +54,6 @@ std::string ReadFile(const char* path) {
     std::fclose(f);
   }
   return out;
-}
-
-template <typename F>
-F Proc(HMODULE dll, const char* name) {
-  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(dll, name)));
 }
 
 int RunExports(HMODULE dll) {
@@ -135,19 +132,6 @@ std::atomic<int> g_blocks{0};
 int __cdecl CountingCallback(int count, int, float, void*) {
   if (count == 130560) ++g_blocks;
   return 0;
-}
-
-// Waits as a host's GUI thread does, dispatching its messages.
-void PumpFor(DWORD ms, const std::atomic<int>* until = nullptr, int atLeast = 0) {
-  const DWORD start = GetTickCount();
-  while (GetTickCount() - start < ms && !(until && *until >= atLeast)) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
 }
 
 // Streaming over USB through the stand-in FT60x library beside the host:
@@ -396,6 +380,9 @@ int main(int argc, char** argv) {
   if (mode == "usb-unload") RunUsbSession(dll, true);
   if (mode.rfind("update-", 0) == 0) g_failures += RunUpdateSession(dll, mode.substr(7), argc > 3 ? std::atoi(argv[3]) : 0);
   if (mode == "usb-controls") RunUsbControls(dll);
+  const DWORD holdMs = argc > 3 ? static_cast<DWORD>(std::atoi(argv[3])) : 0;
+  if (mode == "status-usb") g_failures += RunStatusUsb(dll, holdMs);
+  if (mode == "status-lan") g_failures += RunStatusLan(dll, holdMs);
   Check(FreeLibrary(dll) != 0, "FreeLibrary");
   if (mode == "usb-unload") {
     const int atUnload = g_blocks;

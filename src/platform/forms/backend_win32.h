@@ -150,6 +150,9 @@ class Win32Backend : public Backend {
   void OnMouse(HWND h, TControl& box, UINT m, WPARAM w, LPARAM l);
   LRESULT OnFrame(HWND h, TForm& f, UINT m, WPARAM w, LPARAM l);
   TControl* GraphicAt(TControl& box, POINT pt);
+  // The wheel goes to our control under the mouse, as a user expects of it
+  // (Windows may send it to the focus); otherwise to the receiver.
+  TControl& WheelTarget(TControl& receiver, LPARAM l);
   // Tab and Shift+Tab: the next control of the form that can take the focus.
   void TabFrom(TControl& from, bool back);
   // After a user's action: the window shows the model's answer.

@@ -24,6 +24,17 @@ TControl* Win32Backend::GraphicAt(TControl& box, POINT pt) {
   return nullptr;
 }
 
+TControl& Win32Backend::WheelTarget(TControl& receiver, LPARAM l) {
+  POINT pt{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+  const Part* part = PartOf(WindowFromPoint(pt));
+  if (!part) return receiver;
+  TControl& under = *part->control;
+  if (const Native* n = Find(&under); n && n->hwnd && ScreenToClient(n->hwnd, &pt)) {
+    if (TControl* g = GraphicAt(under, pt)) return *g;
+  }
+  return under;
+}
+
 // Mouse input on a form or box, for it or for a graphic control on it. A
 // double click gives OnDblClick only to a control with a handler for it, so
 // that one with just OnClick sees one click per press, as on the platform.
@@ -46,7 +57,11 @@ void Win32Backend::OnMouse(HWND h, TControl& box, UINT m, WPARAM w, LPARAM l) {
     }
     return;
   }
-  TControl* hit = GraphicAt(box, pt);
+  // While the button is held, the control it went down on keeps the mouse,
+  // also beyond its bounds, as a captured control does on the platform.
+  const bool held = m == WM_MOUSEMOVE && clickOn_ && GetCapture() == h;
+  TControl* hit = held ? clickOn_ : GraphicAt(box, pt);
+  if (hit == &box) hit = nullptr;
   TControl& target = hit ? *hit : box;
   switch (m) {
     case WM_MOUSEMOVE:

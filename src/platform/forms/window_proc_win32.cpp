@@ -101,7 +101,10 @@ LRESULT Win32Backend::OnWindowMessage(HWND h, UINT m, WPARAM w, LPARAM l) {
       return 0;
     case WM_MOUSEWHEEL:
       // The model offers it to the parents; the platform must not as well.
-      if (!echo_) MouseWheel(c, GET_WHEEL_DELTA_WPARAM(w), MouseShift(GET_KEYSTATE_WPARAM(w)), {GET_X_LPARAM(l), GET_Y_LPARAM(l)});
+      if (!echo_) {
+        MouseWheel(WheelTarget(c, l), GET_WHEEL_DELTA_WPARAM(w), MouseShift(GET_KEYSTATE_WPARAM(w)),
+                   {GET_X_LPARAM(l), GET_Y_LPARAM(l)});
+      }
       return 0;
     case WM_KEYUP:
       if (!echo_) KeyUp(c, static_cast<std::uint16_t>(w), KeyShift());
@@ -169,9 +172,10 @@ std::optional<LRESULT> Win32Backend::OnControlInput(HWND h, UINT m, WPARAM w, LP
       break;
     case WM_MOUSEMOVE: MouseMove(c, MouseShift(w), GET_X_LPARAM(l), GET_Y_LPARAM(l)); break;
     case WM_MOUSEWHEEL: {
-      const Native* n = Find(&c);
-      const bool list = n && (n->kind == Kind::FileList || n->kind == Kind::DirList);
-      MouseWheel(c, GET_WHEEL_DELTA_WPARAM(w), MouseShift(GET_KEYSTATE_WPARAM(w)), {GET_X_LPARAM(l), GET_Y_LPARAM(l)});
+      TControl& target = WheelTarget(c, l);
+      const Native* n = Find(&target);
+      const bool list = &target == &c && n && (n->kind == Kind::FileList || n->kind == Kind::DirList);
+      MouseWheel(target, GET_WHEEL_DELTA_WPARAM(w), MouseShift(GET_KEYSTATE_WPARAM(w)), {GET_X_LPARAM(l), GET_Y_LPARAM(l)});
       // Lists scroll themselves; the others would pass it up to the parents again.
       if (list) return std::nullopt;
       return 0;
