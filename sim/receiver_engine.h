@@ -34,6 +34,9 @@ class ReceiverEngine {
     bool ignoreCommands = false;  // apply commands but acknowledge none
     std::uint8_t streamFormatReplyByte1 = 0;  // non-zero asks the plug-in to drop the stream
     std::uint8_t ipReplyError = 0;            // non-zero refuses the address command
+    // A USB port format takes effect this many stream packets after its
+    // command arrived, and is acknowledged in the first packet of the new one.
+    std::uint32_t usbFormatDelayPackets = 0;
   };
 
   std::uint8_t serialByte = 7;
@@ -88,6 +91,11 @@ class ReceiverEngine {
   std::deque<SimReply> replies_;
   SimReply last_{0, 0};
   std::uint8_t tag_ = 0;
+  struct DelayedFormat {
+    std::uint32_t packetsLeft = 0;  // 0: none waiting
+    std::uint8_t config = 0;
+    SimReply reply{};
+  } usbFormat_;
 };
 
 }  // namespace sim
