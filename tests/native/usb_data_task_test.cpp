@@ -198,14 +198,15 @@ TEST_F(UsbTaskTest, ReopensAfterSixtyFourFailuresWithTimeoutFour) {
   dev.AttachPeer(nullptr);
   dev.PushFailure(ft60x::FT_IO_ERROR);  // the completion keeps failing: the slot is not re-posted
   Start();
-  WaitFor([&] { return dev.Count(Call::Create) >= 2; });
+  ASSERT_TRUE(WaitFor([&] { return dev.Count(Call::Create) >= 2; }));
+  // The open is counted as it starts; the task takes its handle once it returns.
+  ASSERT_TRUE(WaitFor([&] { return common::FTHandle.load() != nullptr; }));
   EXPECT_EQ(dev.Count(Call::Close), 1u);
   EXPECT_EQ(dev.Count(Call::Create), 2u) << "the test's open, then the task's reopen";
   const auto sleeps = clock.Sleeps();
   ASSERT_GE(sleeps.size(), 65u);
   EXPECT_EQ(std::count(sleeps.begin(), sleeps.begin() + 64, 2u), 64) << "64 failures waited out";
   EXPECT_EQ(sleeps[64], 200u) << "the 65th reopens";
-  EXPECT_NE(common::FTHandle.load(), nullptr);
 }
 
 TEST_F(UsbTaskTest, StopDuringTheReopenSendsNoStopFrame) {
