@@ -118,10 +118,14 @@ Next UsbStream::Step() {
     CountShort();
   } else {
     const Converted c = HandleUSBTransfer(Buffer(slot_), n, common::USBDeliverSamples);
-    if (c != Converted::Nothing && common::USBDeliverSamples && USBFormatSettled()) {
-      DeliverToHostSlots(SourceCh1USB, SourceCh2USB, SampleBufferA,
-                         c == Converted::TwoChannels ? SampleBufferB : SampleBufferA);
-      if (Superseded()) return Next::Exit;  // given up while a callback held it
+    if (c != Converted::Nothing && common::USBDeliverSamples) {
+      if (!USBFormatSettled()) {
+        CountShort();  // held back, and lost to the host, as a short transfer is
+      } else {
+        DeliverToHostSlots(SourceCh1USB, SourceCh2USB, SampleBufferA,
+                           c == Converted::TwoChannels ? SampleBufferB : SampleBufferA);
+        if (Superseded()) return Next::Exit;  // given up while a callback held it
+      }
     }
     PumpUSBCommands(StatusBatch.AsList());
   }
