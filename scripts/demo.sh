@@ -26,7 +26,11 @@ scripts/private_net.sh bash -c '
   set +e
   xvfb-run -a wine kxj_test_host.exe ExtIO_KXJ537B222.dll demo "$2" 2>&1 | tr -d "\r" | grep -E "^(demo|ok|FAIL)"
   rc=${PIPESTATUS[0]}
-  kill "$sim" 2>/dev/null
+  # Both wine sessions end before the run folder goes: their servers still
+  # write into their prefixes for a moment after the programs have ended.
+  WINEPREFIX="$1/sim-prefix" wineserver -k 2>/dev/null
   wait "$sim" 2>/dev/null
+  WINEPREFIX="$1/sim-prefix" wineserver -w 2>/dev/null
+  wineserver -w 2>/dev/null
   exit "$rc"
 ' demo "$run" "$seconds"

@@ -131,6 +131,11 @@ std::uint32_t Ft60xSim::Count(Call call, UCHAR pipe) const {
       std::count_if(log_.begin(), log_.end(), [&](const LoggedCall& c) { return c.call == call && c.pipe == pipe; }));
 }
 
+std::uint32_t Ft60xSim::WaitingReads() const {
+  std::lock_guard<std::mutex> lk(m_);
+  return waitingReads_;
+}
+
 std::vector<Ft60xSim::LoggedCall> Ft60xSim::Log() const {
   std::lock_guard<std::mutex> lk(m_);
   return log_;
@@ -245,6 +250,7 @@ FT_STATUS Ft60xSim::ReadPipe(Call call, FT_HANDLE handle, UCHAR pipe, PUCHAR buf
                              LPOVERLAPPED overlapped) {
   std::unique_lock<std::mutex> lk(m_);
   FT_STATUS st = Enter(call);
+  if (!overlapped) ++waitingReads_;
   if (st == FT_OK) st = CheckHandle(handle);
   if (st == FT_OK && (pipe != kStreamPipe || (!buffer && length > 0))) st = FT_INVALID_PARAMETER;
   TransferPtr t;

@@ -112,6 +112,8 @@ class Ft60xSim {
 
   std::uint32_t Count(Call call) const;
   std::uint32_t Count(Call call, UCHAR pipe) const;
+  // FT_ReadPipe calls that wait inside the call (no overlapped record).
+  std::uint32_t WaitingReads() const;
   std::vector<LoggedCall> Log() const;
   std::vector<LoggedCall> Log(Call call) const;
   std::vector<Frame> Frames() const;
@@ -202,6 +204,7 @@ class Ft60xSim {
   int blocked_ = 0;
 
   std::array<std::uint32_t, kCalls> counts_{};
+  std::uint32_t waitingReads_ = 0;
   std::array<std::deque<Failure>, kCalls> failures_;
   std::vector<LoggedCall> log_;
   std::vector<Frame> frames_;

@@ -70,10 +70,16 @@ void ReceiverEngine::OnCommandFrame(const std::uint8_t* d, std::size_t n, FrameL
   } else switch (op) {
     case 0xB4: {
       const std::uint32_t port = arg(0);
-      if (port < streamConfig_.size() && port != 3) streamConfig_[port] = static_cast<std::uint8_t>(arg(1));
       coupling_ = static_cast<std::uint8_t>(arg(2));
       code |= static_cast<std::uint32_t>(faults.streamFormatReplyByte1) << 8;
       length = 5;
+      if (port == 1 && faults.usbFormatDelayPackets != 0) {
+        usbFormat_ = {faults.usbFormatDelayPackets, static_cast<std::uint8_t>(arg(1)), {code, seq}};
+        cmd.resize(std::min(cmd.size(), length));
+        commands_.push_back(std::move(cmd));
+        return;  // taken, and answered, at the switch
+      }
+      if (port < streamConfig_.size() && port != 3) streamConfig_[port] = static_cast<std::uint8_t>(arg(1));
       break;
     }
     default:
@@ -93,6 +99,11 @@ std::uint32_t ReceiverEngine::NextStatus(SimReply& reply) {
     tag_ = static_cast<std::uint8_t>(tag_ == 0xFF ? 1 : tag_ + 1);  // never 0: 0 means "nothing new"
   }
   reply = last_;
+  // This packet was laid out before the switch; the next one has the new format.
+  if (usbFormat_.packetsLeft != 0 && --usbFormat_.packetsLeft == 0) {
+    streamConfig_[1] = usbFormat_.config;
+    if (!faults.ignoreCommands) Queue(usbFormat_.reply);
+  }
   return StatusWordLocked();
 }
 

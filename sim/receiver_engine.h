@@ -37,6 +37,9 @@ class ReceiverEngine {
     bool ignoreCommands = false;  // apply commands but acknowledge none
     std::uint8_t streamFormatReplyByte1 = 0;  // non-zero asks the plug-in to drop the stream
     std::uint8_t ipReplyError = 0;            // non-zero refuses the address command (the register keeps its value)
+    // A USB port format takes effect this many stream packets after its
+    // command arrived, and is acknowledged in the first packet of the new one.
+    std::uint32_t usbFormatDelayPackets = 0;
   };
 
   std::uint8_t serialByte = 7;
@@ -96,6 +99,11 @@ class ReceiverEngine {
   SimReply last_{0, 0};
   std::uint8_t tag_ = 0;
   std::uint32_t firmwareSeq_ = 0;  // the frame the firmware's late answer refers to
+  struct DelayedFormat {
+    std::uint32_t packetsLeft = 0;  // 0: none waiting
+    std::uint8_t config = 0;
+    SimReply reply{};
+  } usbFormat_;
 };
 
 }  // namespace sim

@@ -45,6 +45,7 @@ void SendQueueHead(const common::QueueRef& q, common::Shared<std::uint32_t>& cou
     const std::uint8_t t = static_cast<std::uint8_t>(head[m - 1]);
     if (t >= 3) {
       GiveUpHead(*q.list);
+      ++counter;  // a late acknowledgement of its last number must not take the next head
       return;
     }
     build(++counter, head);  // the frame carries the count before this transmission

@@ -6,6 +6,7 @@
 #include "link/replies.h"
 #include "link/sender_state.h"
 #include "link/stream_sockets.h"
+#include "link/usb_format_hold.h"
 
 namespace rlink {
 namespace {
@@ -20,7 +21,10 @@ void Acknowledge(std::uint32_t sequence, Link link) {
   std::lock_guard<plat::TCriticalSection> lk(*q.lock);
   const std::uint32_t latest = counter;
   if (sequence != latest || q.list->Count() == 0) return;
-  if (latest != lastAcked.load()) q.list->Delete(0);
+  if (latest != lastAcked.load()) {
+    if (usb) NoteUSBCommandTaken(q.list->Get(0));
+    q.list->Delete(0);
+  }
   lastAcked = latest;
   (usb ? USBCmdReady : LANCmdReady) = 1;
 }

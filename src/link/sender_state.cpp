@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "link/usb_format_hold.h"
+
 namespace rlink {
 
 common::Shared<std::uint32_t> USBCmdCounter{0};
@@ -33,6 +35,7 @@ void ResetSenderStateForTest() {
   LanAckWait = 0;
   std::memset(&LanSendOverlapped, 0, sizeof LanSendOverlapped);
   LANStatusToggle = 0;
+  ResetUSBFormatHoldForTest();
 }
 
 }  // namespace rlink

@@ -1,5 +1,7 @@
 #include "link/udp_data_task.h"
 
+#include <cstring>
+
 #include "common/receiver_state.h"
 #include "link/command_frames.h"
 #include "link/lan_block_output.h"
@@ -9,6 +11,7 @@
 #include "link/lan_task_lease.h"
 #include "link/receive_records.h"
 #include "link/stream_sockets.h"
+#include "link/udp_block_assembly.h"
 #include "platform/clock.h"
 #include "platform/sockets.h"
 
@@ -19,10 +22,12 @@ constexpr std::uint32_t kMissBudget = 100;
 constexpr std::uint32_t kCollectMs = 1000;
 
 RxRecord g_records[kLANMaxUnits];
+// The trailer of a block that waits for late datagrams; its slot is reposted.
+std::uint8_t g_keptTrailer[kTrailerMaxBytes];
 
 enum class Next { Pass, Exit };
 
-class UdpStream {
+class UdpStream final : UdpBlockOutput {
  public:
   explicit UdpStream(const LanTaskLease& lease) : lease_(lease) {}
   void Run();
@@ -32,30 +37,26 @@ class UdpStream {
   Next Create();
   Next Poll();
   Next Validate(const RxResult& r);
-  Next Complete(const std::uint8_t* trailer);
   Next Fail();
   void Repost();
   void Drop();
   void Exit();
 
+  const std::uint8_t* Datagram() const { return UdpRxSlots[i_]; }
+  const std::uint8_t* Trailer() const { return Datagram() + 2 + fmt_.UnitSampleBytes(fmt_.units - 1); }
+  void Place(std::uint32_t index) override;
+  void Clear(std::uint32_t first, std::uint32_t count) override;
+  void KeepTrailer() override;
+  bool Deliver(bool keptTrailer, bool samples) override;
+  void CountLoss() override { ++common::LANLostCount; }
+
   const LanTaskLease& lease_;
   RxRing ring_{g_records, kLANMaxUnits};
   LanFormat fmt_ = TakeLANFormat();
   net::SocketHandle sock_ = net::kInvalidSocket;
-  std::uint32_t i_ = 0;      // slot visited next, 0 to N-1
-  std::uint32_t e_ = 0;      // index expected next
+  UdpBlockAssembly blocks_{*this};
+  std::uint32_t i_ = 0;  // slot visited next, 0 to N-1
   std::uint32_t miss_ = 0;
-  bool gap_ = false;         // datagrams missing in the block so far
-  bool lossCounted_ = false; // a loss was counted in this block already
-  void NewBlock() {
-    e_ = 0;
-    gap_ = false;
-    lossCounted_ = false;
-  }
-  void CountLoss() {
-    ++common::LANLostCount;
-    lossCounted_ = true;
-  }
 };
 
 void UdpStream::Run() {
@@ -108,7 +109,7 @@ Next UdpStream::Create() {
       return Next::Pass;
     }
   }
-  NewBlock();
+  blocks_.Start(fmt_.units);
   i_ = 0;
   std::uint8_t start[7];
   BuildStartStreamFrame(++common::LANCmdCounter, common::TransportUDP, fmt_.StartCode(), start);
@@ -153,47 +154,46 @@ Next UdpStream::Validate(const RxResult& r) {
     return Next::Pass;
   }
   if (r.state != RxState::Done || r.bytes != kUDPDatagramBytes) return Fail();
-  const std::uint8_t* datagram = UdpRxSlots[i_];
+  const std::uint8_t* datagram = Datagram();
   const std::uint32_t index = datagram[0] | static_cast<std::uint32_t>(datagram[1]) << 8;
   if (index >= fmt_.units) return Fail();
-  if (index < e_) {
-    CountLoss();
-  } else if (index > e_) {
-    // Datagrams skipped: their samples are zeros, never an older block's.
-    ClearLANSamples(fmt_, std::size_t{e_} * kLANUnitBytes, std::size_t{index - e_} * kLANUnitBytes, 0);
-    gap_ = true;
+  const bool last = index + 1 == fmt_.units;
+  switch (blocks_.Take(index, !last || HasLANMagic(Trailer()))) {
+    case UdpBlockAssembly::Outcome::Stop:
+      return Next::Exit;
+    case UdpBlockAssembly::Outcome::BadTrailer:
+      return Fail();
+    case UdpBlockAssembly::Outcome::Taken:
+    case UdpBlockAssembly::Outcome::Duplicate:
+      break;
   }
-  const std::uint32_t bytes = fmt_.UnitSampleBytes(index);
-  PlaceLANSamples(fmt_, std::size_t{index} * kLANUnitBytes, datagram + 2, bytes, 0);
-  e_ = index + 1;
-  if (index + 1 < fmt_.units) {
-    Repost();
-    return Next::Pass;
-  }
-  const std::uint8_t* trailer = datagram + 2 + bytes;
-  if (!HasLANMagic(trailer)) {
-    NewBlock();
-    return Fail();
-  }
-  return Complete(trailer);
-}
-
-// A block with datagrams missing costs one loss, unless it has cost one already.
-Next UdpStream::Complete(const std::uint8_t* trailer) {
-  if (gap_ && !lossCounted_) ++common::LANLostCount;
-  if (common::LANDeliverSamples) {
-    DeliverLANBlock(fmt_, IqOut1[0], IqOut2[0]);
-    if (lease_.Superseded()) return Next::Exit;
-  }
-  HandleLANTrailer(trailer);
-  NewBlock();
-  miss_ = 0;
   if (Open()) Repost();  // else the reply parser closed it
   return Next::Pass;
 }
 
+void UdpStream::Place(std::uint32_t index) {
+  PlaceLANSamples(fmt_, std::size_t{index} * kLANUnitBytes, Datagram() + 2, fmt_.UnitSampleBytes(index), 0);
+}
+
+void UdpStream::Clear(std::uint32_t first, std::uint32_t count) {
+  ClearLANSamples(fmt_, std::size_t{first} * kLANUnitBytes, std::size_t{count} * kLANUnitBytes, 0);
+}
+
+void UdpStream::KeepTrailer() { std::memcpy(g_keptTrailer, Trailer(), sizeof g_keptTrailer); }
+
+bool UdpStream::Deliver(bool keptTrailer, bool samples) {
+  if (samples && common::LANDeliverSamples) {
+    DeliverLANBlock(fmt_, IqOut1[0], IqOut2[0]);
+    if (lease_.Superseded()) return false;
+  }
+  HandleLANTrailer(keptTrailer ? g_keptTrailer : Trailer());
+  miss_ = 0;
+  return true;
+}
+
 Next UdpStream::Fail() {
   CountLoss();
+  blocks_.Spoilt();
   ++miss_;
   if (miss_ < kMissBudget) {
     if (Open()) Repost();

@@ -8,6 +8,7 @@
 #include "link/sender_state.h"
 #include "link/usb_command_sender.h"
 #include "link/usb_device.h"
+#include "link/usb_format_hold.h"
 #include "link/usb_packet.h"
 #include "platform/clock.h"
 #include "platform/ft60x.h"
@@ -118,9 +119,13 @@ Next UsbStream::Step() {
   } else {
     const Converted c = HandleUSBTransfer(Buffer(slot_), n, common::USBDeliverSamples);
     if (c != Converted::Nothing && common::USBDeliverSamples) {
-      DeliverToHostSlots(SourceCh1USB, SourceCh2USB, SampleBufferA,
-                         c == Converted::TwoChannels ? SampleBufferB : SampleBufferA);
-      if (Superseded()) return Next::Exit;  // given up while a callback held it
+      if (!USBFormatSettled()) {
+        CountShort();  // held back, and lost to the host, as a short transfer is
+      } else {
+        DeliverToHostSlots(SourceCh1USB, SourceCh2USB, SampleBufferA,
+                           c == Converted::TwoChannels ? SampleBufferB : SampleBufferA);
+        if (Superseded()) return Next::Exit;  // given up while a callback held it
+      }
     }
     PumpUSBCommands(StatusBatch.AsList());
   }

@@ -5,6 +5,7 @@
 #include "common/command_queue.h"
 #include "common/receiver_state.h"
 #include "link/sample_block.h"
+#include "link/usb_format_hold.h"
 #include "panel/control_window.h"
 #include "panel/coupling_mode.h"
 #include "panel/host_notifications.h"
@@ -208,6 +209,12 @@ Link LANLink(TF_ZEL1& w) {
 }  // namespace
 
 void TF_ZEL1::ApplyUSBStreamFormat() {
+  // The data task holds its transfers back from the first cell written
+  // until the receiver has taken the command.
+  struct Change {
+    Change() { rlink::BeginUSBFormatChange(); }
+    ~Change() { rlink::EndUSBFormatChange(); }
+  } change;
   const Link l = USBLink(*this);
   const auto c = ApplyFormat(*this, l);
   if (!c) return;

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace plat {
@@ -41,7 +42,9 @@ void RunOne(TaskState& t) {
   t.cv.notify_all();
 }
 
-void Worker(std::shared_ptr<PoolState> pool) {
+void Worker(void* arg) {
+  std::shared_ptr<PoolState> pool = std::move(*static_cast<std::shared_ptr<PoolState>*>(arg));
+  delete static_cast<std::shared_ptr<PoolState>*>(arg);
   std::unique_lock<std::mutex> lk(pool->m);
   for (;;) {
     ++pool->idle;
@@ -94,9 +97,15 @@ ITask TThreadPool::Run(std::shared_ptr<IProc> proc) {
   std::lock_guard<std::mutex> lk(state_->m);
   state_->work.push_back(task);
   if (state_->idle < static_cast<int>(state_->work.size())) {
-    ++state_->threads;
+    auto* arg = new std::shared_ptr<PoolState>(state_);
     g_liveWorkers.fetch_add(1, std::memory_order_relaxed);
-    std::thread(Worker, state_).detach();
+    if (StartPoolThread(Worker, arg)) {
+      ++state_->threads;
+    } else {
+      g_liveWorkers.fetch_sub(1, std::memory_order_relaxed);
+      delete arg;
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
   }
   state_->cv.notify_one();
   return ITask(task);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -36,6 +37,15 @@ class ITask {
   explicit ITask(std::shared_ptr<TaskState> s) : state_(std::move(s)) {}
   std::shared_ptr<TaskState> state_;
 };
+
+// Pool threads run the host's sample callbacks, and hosts put large arrays
+// on the callback's stack: the stack is reserved here, never left to the
+// host executable's default (often 1 MiB).
+inline constexpr std::size_t kPoolThreadStackBytes = std::size_t{8} << 20;
+
+// Starts a detached thread with a stack of kPoolThreadStackBytes. False when
+// the system refuses.
+bool StartPoolThread(void (*entry)(void*), void* arg);
 
 // Threads are kept for reuse while the pool lives; a released pool lets its
 // idle threads end and its busy ones end after their task.

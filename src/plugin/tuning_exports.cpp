@@ -58,6 +58,9 @@ std::int64_t Tune(std::int64_t f) {
     result = kMaxLO;
     value = kMaxLO;
   }
+  // Hosts that answer the notification by setting the frequency they read
+  // back would otherwise get another command and notification each time.
+  if (ChannelLO[ch] == value && (Separate() || ChannelLO[1 - ch] == value)) return result;
   ChannelLO[ch] = value;
   if (!Separate()) ChannelLO[1 - ch] = value;
   if (F_ZEL1) {

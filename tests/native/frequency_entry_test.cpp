@@ -110,7 +110,7 @@ TEST_F(FrequencyEntryTest, SecondNotificationWaitsForTheReadBack) {
     LOChangePending = 0;
     Forget();
     log.readBack = readBack;
-    SetHWLO64(7000000);
+    SetHWLO64(readBack ? 7000000 : 7050000);  // a frequency the channel does not have yet
     const auto notes = log.Notes(101);
     ASSERT_EQ(notes.size(), 2u);
     EXPECT_EQ(notes[0].value, ChannelLO[0]);

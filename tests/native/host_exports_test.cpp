@@ -29,11 +29,13 @@ TEST_F(HostExportsTest, SetHWLO64ClampsToTheReceiversRange) {
   struct Case {
     std::int64_t asked, result, tuned;
     const char* shown;
+    bool sent;  // false: the channel had that frequency already
   };
-  const Case cases[] = {{99999, -100000, 100000, "100.000"},
-                        {250000001, 250000000, 250000000, "250.000.000"},
-                        {250000000, 0, 250000000, "250.000.000"},
-                        {7100000, 0, 7100000, "7.100.000"}};
+  const Case cases[] = {{99999, -100000, 100000, "100.000", true},
+                        {250000001, 250000000, 250000000, "250.000.000", true},
+                        {250000000, 0, 250000000, "250.000.000", false},
+                        {7100000, 0, 7100000, "7.100.000", true},
+                        {7100000, 0, 7100000, "7.100.000", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.asked);
     Forget();
@@ -41,7 +43,9 @@ TEST_F(HostExportsTest, SetHWLO64ClampsToTheReceiversRange) {
     EXPECT_EQ(ChannelLO[0], c.tuned);
     EXPECT_EQ(ChannelLO[1], c.tuned) << "coupled: both channels";
     EXPECT_EQ(w->E_Freq0->Text(), c.shown);
-    EXPECT_EQ(QueueProbe::USB(), std::vector<Bytes>{FreqCommand(2, static_cast<std::uint32_t>(c.tuned))});
+    const auto sent = c.sent ? std::vector<Bytes>{FreqCommand(2, static_cast<std::uint32_t>(c.tuned))}
+                             : std::vector<Bytes>{};
+    EXPECT_EQ(QueueProbe::USB(), sent);
   }
   EXPECT_EQ(SetHWLO(99999), -100000) << "the 32-bit form";
 }
@@ -57,7 +61,24 @@ TEST_F(HostExportsTest, TheLockRefusesOtherFrequencies) {
   EXPECT_TRUE(QueueProbe::USB().empty());
   EXPECT_EQ(w->E_Freq0->Text(), "14.000.000");
   EXPECT_EQ(SetHWLO64(14000000), 0);
-  EXPECT_EQ(QueueProbe::USB(), std::vector<Bytes>{FreqCommand(2, 14000000)}) << "the edits written again";
+  EXPECT_TRUE(QueueProbe::USB().empty()) << "the frequency it has";
+  EXPECT_TRUE(log.Notes(101).empty());
+}
+
+// A host that answers 101 by setting the frequency it read back.
+TEST_F(HostExportsTest, SettingTheFrequencyReadBackEndsTheEcho) {
+  Register(2);
+  w->CB_USB1->SetChecked(true);
+  for (forms::TRadioButton* coupling : {w->RB_Cpar, w->RB_Csep}) {
+    SCOPED_TRACE(coupling->Caption());
+    coupling->SetChecked(true);
+    Forget();
+    log.echoes = 5;
+    EXPECT_EQ(SetHWLO64(7200000 + (coupling == w->RB_Csep)), 0);
+    EXPECT_EQ(QueueProbe::USB().size(), 1u) << "one command";
+    EXPECT_EQ(log.Notes(101).size(), 2u) << "one notification per slot";
+    log.echoes = 0;
+  }
 }
 
 TEST_F(HostExportsTest, OnlyChannel2RoutedInSeparateTunesChannel2Alone) {

@@ -40,6 +40,7 @@ struct HostLog {
   std::atomic<int> blocks[4] = {};
   bool readBack = true;   // the host reads the value back inside the callback
   int throwOnStatus = 0;  // a host whose code fails on this notification
+  int echoes = 0;         // a host that sets the frequency it read back again, this many times
   forms::HeadlessBackend* clock = nullptr;
 
   std::vector<Note> Notes(int status = 0) {
@@ -69,6 +70,10 @@ int KXJ_CDECL Callback(int count, int status, float, void*) {
     log.notes.push_back({Slot, status, value, log.clock ? log.clock->NowMs() : 0});
   }
   if (status == log.throwOnStatus) throw std::runtime_error("host failure");
+  if (status == 101 && log.echoes > 0) {
+    --log.echoes;
+    SetHWLO64(value);
+  }
   return 0;
 }
 

@@ -182,7 +182,8 @@ TEST_F(ConnectTest, AnOldTcpTaskThatDoesNotEndIsGivenUp) {
   const plat::ITask old = common::ReTaskHandle.get();
   const int stops = engine.StopFrames(1);
   ConnectLAN(view);
-  EXPECT_GE(engine.StopFrames(1), stops + 2) << "for the old task, then before the identify";
+  // The old connection's frame may still be on its way to the receiver.
+  EXPECT_TRUE(WaitFor([&] { return engine.StopFrames(1) >= stops + 2; })) << "for the old task, then before the identify";
   EXPECT_TRUE(view.lanChecked);
   EXPECT_FALSE(old.Finished());
   log.hold = false;

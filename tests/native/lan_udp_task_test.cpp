@@ -74,7 +74,9 @@ TEST_F(UdpTaskTest, InOrderDatagramsGiveWholeBlocksInEachFormat) {
   EXPECT_EQ(log.mismatches, 0);
 }
 
-// Each case: the datagrams of one block A, then a good block B.
+// Each case: a good block, the datagrams of one block A, then a good block B.
+// A block whose last datagram came before others waits for them until B
+// starts; the arrival rules themselves are in the block assembly's tests.
 TEST_F(UdpTaskTest, LossesOfDatagramsInABlock) {
   const std::uint32_t n = kLanFormat24.units;
   const std::uint32_t last = n - 1;
@@ -108,18 +110,20 @@ TEST_F(UdpTaskTest, LossesOfDatagramsInABlock) {
     std::vector<Datagram> plan;
     bool delivered;     // block A reaches the host
     std::uint32_t lost;
-    int zeroUnit;       // a unit of A that must be zeros, or -1
+    std::vector<std::uint32_t> zeroUnits;  // the units of A that must be zeros
   };
   const Case cases[] = {
-      {"in order", InOrder(n), true, 0, -1},
-      {"missing middle", without(100), true, 1, 100},
-      {"two missing in the middle", without2(100), true, 1, 101},
-      {"missing last", without(last), false, 1, -1},
-      {"short", resized(5, 1000), true, 1, 5},
-      {"oversized", resized(5, 1500), true, 1, 5},
-      {"index out of range", with(7, Datagram{7, 1458, static_cast<std::int32_t>(n)}), true, 1, -1},
-      {"duplicated", with(8, Datagram{7}), true, 1, -1},
-      {"reordered", swapped(8), true, 1, -1},
+      {"in order", InOrder(n), true, 0, {}},
+      {"missing first", without(0), true, 1, {0}},
+      {"missing middle", without(100), true, 1, {100}},
+      {"two missing in the middle", without2(100), true, 1, {100, 101}},
+      {"missing last", without(last), false, 1, {}},
+      {"short", resized(5, 1000), true, 1, {5}},
+      {"oversized", resized(5, 1500), true, 1, {5}},
+      {"index out of range", with(7, Datagram{7, 1458, static_cast<std::int32_t>(n)}), true, 1, {}},
+      {"duplicated", with(8, Datagram{7}), true, 0, {}},
+      {"reordered", swapped(8), true, 0, {}},
+      {"the last before the one ahead of it", swapped(last - 1), true, 0, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -132,24 +136,31 @@ TEST_F(UdpTaskTest, LossesOfDatagramsInABlock) {
     Start();
     SendBlock();  // a block of real samples before, whose values must not stay behind
     Send(c.plan);
-    if (c.delivered) {
-      AwaitTrailerOf(sent_);
-    } else {
-      SendBlock();
-    }
-    EXPECT_EQ(log.blocks[0], 2) << "A, or B in its place";
+    SendBlock();
+    const int blocks = c.delivered ? 3 : 2;
+    EXPECT_EQ(log.blocks[0], blocks);
     EXPECT_EQ(common::LANLostCount, c.lost);
     EXPECT_EQ(rx->Probes(), 0);
     EXPECT_EQ(engine.StartFrames(0), 1 + static_cast<int>(&c - cases)) << "no restart of the stream";
     std::lock_guard<std::mutex> lk(log.m);
-    ASSERT_EQ(log.copies[0].size(), 2u);
-    const auto& a = log.copies[0][1];
+    ASSERT_EQ(log.copies[0].size(), static_cast<std::size_t>(blocks));
     const auto& before = log.copies[0][0];
-    if (c.zeroUnit >= 0) {
-      const auto from = a.begin() + c.zeroUnit * 1456;
-      EXPECT_TRUE(std::all_of(from, from + 1456, [](std::uint8_t b) { return b == 0; })) << "zeros, not old samples";
+    const auto& a = log.copies[0][1];
+    auto unitOf = [](const std::vector<std::uint8_t>& block, std::uint32_t unit) {
+      return block.begin() + unit * 1456;
+    };
+    for (std::uint32_t u = 0; u < n - 1; ++u) {
+      const bool zeros = std::all_of(unitOf(a, u), unitOf(a, u) + 1456, [](std::uint8_t b) { return b == 0; });
+      if (std::find(c.zeroUnits.begin(), c.zeroUnits.end(), u) != c.zeroUnits.end()) {
+        EXPECT_TRUE(zeros) << "zeros, not old samples";
+      } else {
+        EXPECT_FALSE(zeros) << "unit " << u;
+        EXPECT_NE(0, std::memcmp(&*unitOf(a, u), &*unitOf(before, u), 1456)) << "new samples in unit " << u;
+      }
     }
-    EXPECT_NE(0, std::memcmp(a.data() + 200 * 1456, before.data() + 200 * 1456, 1456)) << "new samples elsewhere";
+    if (!c.delivered) continue;
+    const auto& b = log.copies[0][2];
+    EXPECT_NE(0, std::memcmp(&*unitOf(b, 200), &*unitOf(a, 200), 1456)) << "B is not A again";
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include "common/receiver_state.h"
 #include "host_test_support.h"
+#include "link/usb_format_hold.h"
 #include "panel/control_window.h"
 #include "panel_test_support.h"
 #include "platform/number_text.h"
@@ -189,6 +190,27 @@ TEST_F(StreamFormatTest, SampleRateReachesOnlyTheSlotsOfItsLink) {
   }
   EXPECT_EQ(SampleRateChangePending, 0) << "each read back";
   EXPECT_EQ(backend.NowMs(), 0u) << "read-backs inside the callback: no waiting";
+}
+
+// Whether the USB data task may deliver, seen from inside the rate
+// notification, which comes after the format cells have changed.
+std::atomic<int> g_settledInside{-1};
+int KXJ_CDECL SettledProbe(int count, int status, float, void*) {
+  if (count == -1 && status == 100) g_settledInside = rlink::USBFormatSettled() ? 1 : 0;
+  return 0;
+}
+
+TEST_F(StreamFormatTest, AUSBFormatChangeHoldsDeliveryFromItsFirstCellUntilItsCommandIsGone) {
+  HostCallbacks[0] = SettledProbe;
+  w->CB_USB1->SetChecked(true);
+  QueueProbe::Clear();
+  ASSERT_TRUE(rlink::USBFormatSettled());
+  w->C_USB1->SetItemIndex(3);
+  w->ApplyUSBStreamFormat();
+  EXPECT_EQ(g_settledInside, 0) << "during the change";
+  EXPECT_FALSE(rlink::USBFormatSettled()) << "its command still queued";
+  QueueProbe::Clear();
+  EXPECT_TRUE(rlink::USBFormatSettled());
 }
 
 TEST_F(StreamFormatTest, NoBoxTickedNotifiesNobody) {

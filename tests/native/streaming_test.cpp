@@ -80,6 +80,7 @@ TEST_F(StreamingTest, StartHWWidensANegativeFrequencyWithItsSign) {
 
 TEST_F(StreamingTest, UDPTransportStopsTheTCPDataTask) {
   w->RB_UDP->SetChecked(true);
+  UDPTaskHandle.set(RunningTask());  // kept: no real UDP task numbers its start frames meanwhile
   ReTaskHandle.set(StoppableTask());
   const std::uint32_t counter = LANCmdCounter;
   EXPECT_EQ(StartHW64(14000000), 130560) << "the LAN part counts, no USB output ticked";
@@ -112,8 +113,8 @@ TEST_F(StreamingTest, RunningDataTasksAreKept) {
 
 TEST_F(StreamingTest, StopAfterUDPStreamingStopsTheLANDataTasks) {
   w->RB_UDP->SetChecked(true);
+  UDPTaskHandle.set(StoppableTask());  // kept by the start, so no real task outlives the test
   EXPECT_EQ(StartHW64(14000000), 130560);
-  UDPTaskHandle.set(StoppableTask());
   ReTaskHandle.set(StoppableTask());
   StopHW();
   EXPECT_FALSE(UDPTaskHandle);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <future>
@@ -95,6 +96,32 @@ TEST(TaskPoolTest, PoolThreadsEndOnceTheirPoolIsReleased) {
   EXPECT_FALSE(plat::WaitForPoolThreadsToEnd(0)) << "the idle thread is kept for reuse";
   pool.reset();
   EXPECT_TRUE(plat::WaitForPoolThreadsToEnd(20000));
+}
+
+// Under a host whose threads get a small stack by default, as a host
+// executable's 1-MiB reserve gives them.
+TEST(TaskPoolTest, PoolThreadsHaveTheirOwnStackWhateverTheDefault) {
+  pthread_attr_t small, before;
+  ASSERT_EQ(pthread_getattr_default_np(&before), 0);
+  ASSERT_EQ(pthread_attr_init(&small), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&small, std::size_t{1} << 20), 0);
+  ASSERT_EQ(pthread_setattr_default_np(&small), 0);
+  std::size_t stack = 0;
+  {
+    TThreadPool pool;
+    ITask t = TTask::Run(std::make_shared<Lambda>([&] {
+                           pthread_attr_t a;
+                           if (pthread_getattr_np(pthread_self(), &a) != 0) return;
+                           pthread_attr_getstacksize(&a, &stack);
+                           pthread_attr_destroy(&a);
+                         }),
+                         pool);
+    EXPECT_TRUE(t.Wait(20000));
+  }
+  pthread_setattr_default_np(&before);
+  pthread_attr_destroy(&small);
+  pthread_attr_destroy(&before);
+  EXPECT_GE(stack, plat::kPoolThreadStackBytes);
 }
 
 }  // namespace

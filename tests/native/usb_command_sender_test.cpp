@@ -49,6 +49,17 @@ TEST_F(UsbSenderTest, UnacknowledgedCommandGoesThreeTimesThenIsGivenUp) {
   EXPECT_EQ(common::UpdateReply, common::kUpdateGivenUp);
 }
 
+TEST_F(UsbSenderTest, ALateAcknowledgementOfAGivenUpCommandLeavesTheNextOne) {
+  Queue(common::MakeSetClock(0x1234));
+  Pump(12);
+  ASSERT_EQ(Waiting(), 0);
+  Queue(common::MakeSetRegister16(common::RegAtt1, 3));
+  Ack(0xF2, 3);  // the given-up command's last transmission
+  EXPECT_EQ(Waiting(), 1);
+  ASSERT_EQ(Sent().size(), 4u);
+  EXPECT_EQ(Sent()[3][5], common::RegAtt1);
+}
+
 TEST_F(UsbSenderTest, UpdateEnableGoesOnce) {
   Queue(common::MakeCommand({common::UpdateEnable, 7, 0, 0}, 2));
   Pump(8);

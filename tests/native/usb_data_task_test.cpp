@@ -3,10 +3,13 @@
 #include <cstring>
 #include <memory>
 
+#include "common/command_queue.h"
+#include "common/receiver_command.h"
 #include "common/receiver_state.h"
 #include "link/command_frames.h"
 #include "link/sample_conversion.h"
 #include "link/usb_data_task.h"
+#include "link/usb_format_hold.h"
 #include "platform/tasks.h"
 #include "usb_fixture.h"
 #include "wait_for.h"
@@ -195,14 +198,15 @@ TEST_F(UsbTaskTest, ReopensAfterSixtyFourFailuresWithTimeoutFour) {
   dev.AttachPeer(nullptr);
   dev.PushFailure(ft60x::FT_IO_ERROR);  // the completion keeps failing: the slot is not re-posted
   Start();
-  WaitFor([&] { return dev.Count(Call::Create) >= 2; });
+  ASSERT_TRUE(WaitFor([&] { return dev.Count(Call::Create) >= 2; }));
+  // The open is counted as it starts; the task takes its handle once it returns.
+  ASSERT_TRUE(WaitFor([&] { return common::FTHandle.load() != nullptr; }));
   EXPECT_EQ(dev.Count(Call::Close), 1u);
   EXPECT_EQ(dev.Count(Call::Create), 2u) << "the test's open, then the task's reopen";
   const auto sleeps = clock.Sleeps();
   ASSERT_GE(sleeps.size(), 65u);
   EXPECT_EQ(std::count(sleeps.begin(), sleeps.begin() + 64, 2u), 64) << "64 failures waited out";
   EXPECT_EQ(sleeps[64], 200u) << "the 65th reopens";
-  EXPECT_NE(common::FTHandle.load(), nullptr);
 }
 
 TEST_F(UsbTaskTest, StopDuringTheReopenSendsNoStopFrame) {
@@ -245,6 +249,59 @@ TEST_F(UsbTaskTest, ExitWritesTheStopFrameAndAbortsTheCommandPipeWhenItFails) {
 }  // namespace
 
 namespace {
+
+// Whether a block of channel 0 is the receiver's stream in one format,
+// sample after sample: each I value is the one before plus the generator's
+// step (24-bit), or that step's top 16 bits above a low byte of 0x80 (16-bit).
+std::atomic<int> g_blocks24{0};
+std::atomic<int> g_blocks16{0};
+int KXJ_CDECL FormatCheckingCallback(int count, int, float, void* data) {
+  const auto* b = static_cast<const std::uint8_t*>(data);
+  auto i = [&](int k) { return b[6 * k] | b[6 * k + 1] << 8 | b[6 * k + 2] << 16; };
+  auto step = [&](int k) { return static_cast<std::uint32_t>(i(k + 1) - i(k)) & 0xFFFFFF; };
+  const bool wide = step(0) == 0x3779B1;
+  bool whole = wide || ((step(0) == 0x377900 || step(0) == 0x377A00) && b[0] == 0x80);
+  for (int k = 1; whole && k + 1 < count; ++k) {
+    const std::uint32_t d = step(k);
+    whole = wide ? d == 0x3779B1 : d == 0x377900 || d == 0x377A00;
+  }
+  if (!whole) ++g_log->mismatches;
+  ++(wide ? g_blocks24 : g_blocks16);
+  ++g_log->blocks[0];
+  return 0;
+}
+
+// The receiver switches some packets after the command reached it, at any
+// place in a transfer, and acknowledges in its first packet of the new
+// format; before that the data task already reads transfers of the new
+// size. No delivered block mixes two formats or is converted as the other.
+TEST_F(UsbTaskTest, AfterAFormatChangeNothingIsDeliveredUntilTheReceiverHasTakenIt) {
+  SetFormat(0x00, 192, false, false);
+  common::USBTimeoutBlocks = 16;  // the acknowledgement comes before a resend
+  common::HostCallbacks[0] = FormatCheckingCallback;
+  common::CallbackSources[0] = SourceCh1USB;
+  common::USBDeliverSamples = 1;
+  g_blocks24 = 0;
+  g_blocks16 = 0;
+  Start();
+  ASSERT_TRUE(WaitFor([] { return g_blocks24 >= 2; }));
+  bool sixteen = false;
+  for (std::uint32_t delay : {0u, 1u, 70u, 127u, 191u, 192u, 300u}) {
+    SCOPED_TRACE(delay);
+    engine.faults.usbFormatDelayPackets = delay;
+    sixteen = !sixteen;
+    // As the control panel changes it: the cells, then the command.
+    BeginUSBFormatChange();
+    common::USBPacketsPerTransfer = sixteen ? 128 : 192;
+    common::USBExpand16 = sixteen;
+    common::PostToUSBQueue(common::MakeSetStreamFormat(common::PortUSB, sixteen ? 0x20 : 0x00, 1));
+    EndUSBFormatChange();
+    std::atomic<int>& fresh = sixteen ? g_blocks16 : g_blocks24;
+    const int seen = fresh;
+    ASSERT_TRUE(WaitFor([&] { return fresh >= seen + 3; }));
+    EXPECT_EQ(log.mismatches, 0);
+  }
+}
 
 // A transfer read while the format changes is counted but not converted.
 TEST(UsbTransferTest, ConvertsOnlyTransfersOfTheFormatsSize) {

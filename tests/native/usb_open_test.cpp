@@ -50,7 +50,8 @@ struct IdentifyTest : PluginFixture {
   void Flush(std::uint8_t tag = 1) {
     for (int i = 0; i < 4; ++i) dev.PushPacket(Packet(tag));
   }
-  std::uint32_t Reads() const { return dev.Count(Call::ReadPipe); }
+  // The identify's reads, not the data task's overlapped ones that may follow.
+  std::uint32_t Reads() const { return dev.WaitingReads(); }
   std::size_t IdentifyRequests() const {
     std::size_t n = 0;
     for (const auto& f : dev.Frames()) n += f.bytes.size() == 8 && f.bytes[4] == 0x12;

@@ -129,8 +129,15 @@ int RunSession(HMODULE dll, bool unload) {
 }
 
 std::atomic<int> g_blocks{0};
+// Like hosts that put a block-sized buffer on the callback's stack: more
+// than this executable's 1-MiB stack reserve gives a thread by default.
 int __cdecl CountingCallback(int count, int, float, void*) {
-  if (count == 130560) ++g_blocks;
+  if (count == 130560) {
+    volatile unsigned char scratch[1536 * 1024];
+    scratch[0] = 1;
+    scratch[sizeof scratch - 1] = 1;
+    ++g_blocks;
+  }
   return 0;
 }
 
