@@ -688,6 +688,36 @@ TEST_F(SocketsTest, ConnectBlockedInAnotherThreadEndsWhenItsSocketCloses) {
   GTEST_SKIP() << "no connect blocked on this system's loopback";
 }
 
+// Posting an overlapped receive resets its record's event, so that the
+// data tasks need not reset it themselves before each post.
+TEST_P(SocketsWaitAllTest, PostingAReceiveResetsItsEvent) {
+  Slot stream(100), plain(100), datagram(100);
+  Sock link, peer, rx, tx;
+  ASSERT_NO_FATAL_FAILURE(Connect(link, peer));
+  ASSERT_NO_FATAL_FAILURE(BindUdp(rx));
+  ASSERT_NO_FATAL_FAILURE(BindUdp(tx));
+  for (Slot* slot : {&stream, &plain, &datagram}) ASSERT_TRUE(net::WSASetEvent(slot->ov.hEvent));
+  ASSERT_EQ(PostRecv(link, stream, net::kMsgWaitAll), 0);
+  EXPECT_FALSE(net::WSAWaitForEvent(stream.ov.hEvent, 0)) << "TCP, MSG_WAITALL";
+  ASSERT_EQ(PostRecv(link, plain, 0), 0);
+  EXPECT_FALSE(net::WSAWaitForEvent(plain.ov.hEvent, 0)) << "TCP";
+  ASSERT_EQ(PostRecvFrom(rx, datagram), 0);
+  EXPECT_FALSE(net::WSAWaitForEvent(datagram.ov.hEvent, 0)) << "UDP";
+
+  // And each completes as usual.
+  const std::vector<char> data = Pattern(200, 6);
+  ASSERT_NO_FATAL_FAILURE(SendAll(peer, data.data(), 200));
+  ASSERT_EQ(net::sendto(tx, data.data(), 100, 0, LocalOf(rx)), 100);
+  for (Slot* slot : {&stream, &plain}) {
+    const Outcome r = Completed(link, *slot);
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.bytes, 100u);
+  }
+  const Outcome r = Completed(rx, datagram);
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.bytes, 100u);
+}
+
 #if defined(_WIN32)
 // The probe's verdict is what a receive given straight to Winsock shows.
 TEST_F(SocketsTest, WaitAllProbeTellsWhatWinsockDoes) {
