@@ -1,7 +1,7 @@
 // Each sample conversion of both links beside memcpy of the same output
 // bytes, timed in alternating rounds of one run, on every conversion path the
 // CPU has. A plain program, so that it also runs as the DLL's 32-bit code
-// under wine (bench/wine_conversion_bench.sh). The machines are shared: the
+// under wine (bench/wine_bench.sh). The machines are shared: the
 // ratios are what counts, from the fastest round of each.
 #include <algorithm>
 #include <chrono>
@@ -11,6 +11,7 @@
 
 #include "common/receiver_state.h"
 #include "link/lan_block_output.h"
+#include "link/lan_buffers.h"
 #include "link/lan_format.h"
 #include "link/sample_block.h"
 #include "link/sample_conversion.h"
@@ -21,6 +22,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kRounds = 25;
+constexpr std::size_t kBlock = rlink::kSampleBlockBytes;
 constexpr int kCallsPerRound = 10;
 
 // Keeps the compiler from dropping stores nobody reads.
@@ -28,10 +30,11 @@ inline void Touch(void* p) { asm volatile("" : : "r"(p) : "memory"); }
 
 struct Case {
   const char* name;
-  std::size_t outputBytes;  // what the host gets per call
-  double megaSamples;       // per call
+  int channels;        // host blocks written per call
+  double megaSamples;  // per call
   void (*setUp)();
   void (*convert)();
+  std::uint8_t* (*block)(int channel);  // where the conversion writes
 };
 
 std::vector<std::uint8_t> g_transfer;
@@ -67,16 +70,18 @@ void LanBlock() {
 }
 
 constexpr double kBlockMS = rlink::SamplesPerCallback / 1e6;
-constexpr std::size_t kBlock = rlink::kSampleBlockBytes;
+std::uint8_t* UsbBlock(int channel) { return channel == 0 ? rlink::SampleBufferA : rlink::SampleBufferB; }
+std::uint8_t* LanBlockOut(int channel) { return channel == 0 ? rlink::IqOut1[0] : rlink::IqOut2[0]; }
 const Case kCases[] = {
-    {"USB 16-bit one channel", kBlock, kBlockMS, [] { UsbFormat(true, false, rlink::kPacketsPerTransfer16One); },
-     UsbTransfer},
-    {"USB 16-bit two channels", 2 * kBlock, 2 * kBlockMS,
-     [] { UsbFormat(true, true, rlink::kPacketsPerTransfer16Two); }, UsbTransfer},
-    {"USB 24-bit", kBlock, kBlockMS, [] { UsbFormat(false, false, rlink::kPacketsPerTransfer24); }, UsbTransfer},
-    {"LAN 16-bit one channel", kBlock, kBlockMS, [] { LanFormat(rlink::kLanFormat16One); }, LanBlock},
-    {"LAN 16-bit two channels", 2 * kBlock, 2 * kBlockMS, [] { LanFormat(rlink::kLanFormat16Two); }, LanBlock},
-    {"LAN 24-bit", kBlock, kBlockMS, [] { LanFormat(rlink::kLanFormat24); }, LanBlock},
+    {"USB 16-bit one channel", 1, kBlockMS, [] { UsbFormat(true, false, rlink::kPacketsPerTransfer16One); },
+     UsbTransfer, UsbBlock},
+    {"USB 16-bit two channels", 2, 2 * kBlockMS, [] { UsbFormat(true, true, rlink::kPacketsPerTransfer16Two); },
+     UsbTransfer, UsbBlock},
+    {"USB 24-bit", 1, kBlockMS, [] { UsbFormat(false, false, rlink::kPacketsPerTransfer24); }, UsbTransfer,
+     UsbBlock},
+    {"LAN 16-bit one channel", 1, kBlockMS, [] { LanFormat(rlink::kLanFormat16One); }, LanBlock, LanBlockOut},
+    {"LAN 16-bit two channels", 2, 2 * kBlockMS, [] { LanFormat(rlink::kLanFormat16Two); }, LanBlock, LanBlockOut},
+    {"LAN 24-bit", 1, kBlockMS, [] { LanFormat(rlink::kLanFormat24); }, LanBlock, LanBlockOut},
 };
 
 double SecondsPerCall(void (*body)()) {
@@ -85,10 +90,15 @@ double SecondsPerCall(void (*body)()) {
   return std::chrono::duration<double>(Clock::now() - t0).count() / kCallsPerRound;
 }
 
-std::vector<std::uint8_t> g_copySource, g_copyTarget;
+// memcpy of the same output bytes into the same host blocks.
+const Case* g_case = nullptr;
+std::vector<std::uint8_t> g_copySource;
 void Copy() {
-  std::memcpy(g_copyTarget.data(), g_copySource.data(), g_copySource.size());
-  Touch(g_copyTarget.data());
+  for (int c = 0; c < g_case->channels; ++c) {
+    std::uint8_t* block = g_case->block(c);
+    std::memcpy(block, g_copySource.data() + c * kBlock, kBlock);
+    Touch(block);
+  }
 }
 
 struct Result {
@@ -97,8 +107,8 @@ struct Result {
 
 Result Measure(const Case& c) {
   c.setUp();
-  Fill(g_copySource, c.outputBytes);
-  g_copyTarget.assign(c.outputBytes, 0);
+  g_case = &c;
+  Fill(g_copySource, c.channels * kBlock);
   for (int warm = 0; warm < 3; ++warm) {
     SecondsPerCall(c.convert);
     SecondsPerCall(Copy);
