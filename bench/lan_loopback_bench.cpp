@@ -5,6 +5,11 @@
 // data task's thread and of the whole process (receiver and socket layer
 // included). A plain program, so that it also runs under wine
 // (bench/wine_bench.sh), on Winsock.
+//   kxj_loopback_bench                         receiver in this process
+//   kxj_loopback_bench --receiver ADDR PACE    receiver in another process at
+//                                              ADDR, sending PACE blocks/s
+// Under wine the second form keeps the receiver's sends off this process's
+// wine server, as with a real receiver.
 #include <time.h>
 
 #include <atomic>
@@ -52,8 +57,9 @@ int KXJ_CDECL Count(int, int, float, void*) {
 
 std::uint32_t g_run = 0;
 
-// pace: the receiver's blocks per second (0: as fast as it goes).
-void Stream(const FormatCase& fc, bool udp, int pace) {
+// pace: the receiver's blocks per second (0: as fast as it goes); external:
+// the receiver's address when it runs in another process, else 0.
+void Stream(const FormatCase& fc, bool udp, int pace, std::uint32_t external) {
   const rlink::LanFormat& f = fc.format;
   net::WSAStartup();
   common::ResetReceiverStateForTest();
@@ -68,14 +74,17 @@ void Stream(const FormatCase& fc, bool udp, int pace) {
   common::CallbackSources[0] = 2;
   common::LANDeliverSamples = 1;
   sim::ReceiverEngine engine;
-  const std::uint32_t addr = sim::ReceiverTestAddress(60000 + g_run++);
-  sim::LanReceiver rx(engine, addr);
-  if (!rx.Start()) {
-    std::printf("%-20s %s: cannot start the simulated receiver\n", fc.name, udp ? "UDP" : "TCP");
-    net::WSACleanup();
-    return;
+  const std::uint32_t addr = external ? external : sim::ReceiverTestAddress(60000 + g_run++);
+  std::unique_ptr<sim::LanReceiver> rx;
+  if (!external) {
+    rx = std::make_unique<sim::LanReceiver>(engine, addr);
+    if (!rx->Start()) {
+      std::printf("%-20s %s: cannot start the simulated receiver\n", fc.name, udp ? "UDP" : "TCP");
+      net::WSACleanup();
+      return;
+    }
+    rx->SetPace(static_cast<double>(pace));
   }
-  rx.SetPace(static_cast<double>(pace));
   rlink::TCPEndpoint.set({addr, net::htons(55557)});
   common::UDPEndpoint.set({addr, net::htons(55558)});
   common::TaskHandleCell& cell = udp ? common::UDPTaskHandle : common::ReTaskHandle;
@@ -87,14 +96,14 @@ void Stream(const FormatCase& fc, bool udp, int pace) {
   std::this_thread::sleep_for(std::chrono::seconds(1));
   g_blocks = 0;
   const std::uint32_t lostBefore = common::LANLostCount;
-  const std::uint64_t sentBefore = rx.BlocksSent();
+  const std::uint64_t sentBefore = rx ? rx->BlocksSent() : 0;
   const double cpu0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
   const auto t0 = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(3));
   const int blocks = g_blocks;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   const double cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
-  const std::uint64_t sent = rx.BlocksSent() - sentBefore;
+  const std::uint64_t sent = rx ? rx->BlocksSent() - sentBefore : 0;
   const double undelivered = sent > static_cast<std::uint64_t>(blocks) + 8 ? static_cast<double>(sent - blocks) : 0;
   std::printf("%-20s %s %5s %9.1f %8.1f %6u %11.0f %9.0f %10.0f\n", fc.name, udp ? "UDP" : "TCP",
               pace ? std::to_string(pace).c_str() : "max", blocks / seconds,
@@ -111,17 +120,30 @@ void Stream(const FormatCase& fc, bool udp, int pace) {
     if (s != net::kInvalidSocket) net::closesocket(s);
   }
   common::TaskPool.reset();
+  rx.reset();
   net::WSACleanup();
+  // The receiver in another process notices the stop frame before the next run.
+  if (external) std::this_thread::sleep_for(std::chrono::milliseconds(500));
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool external = argc == 4 && std::string(argv[1]) == "--receiver";
+  if (argc != 1 && !external) {
+    std::fprintf(stderr, "usage: kxj_loopback_bench [--receiver ADDRESS PACE]\n");
+    return 2;
+  }
   std::printf("%-20s %s %5s %9s %8s %6s %11s %9s %10s\n", "format", "via", "pace", "blocks/s", "MS/s", "lost",
               "undelivered", "task us", "process us");
   for (const FormatCase& fc : kFormats) {
-    Stream(fc, false, 0);
-    for (const int pace : {0, 100}) Stream(fc, true, pace);
+    if (external) {
+      const std::uint32_t addr = net::inet_addr(argv[2]);
+      for (const bool udp : {false, true}) Stream(fc, udp, std::atoi(argv[3]), addr);
+      continue;
+    }
+    Stream(fc, false, 0, 0);
+    for (const int pace : {0, 100}) Stream(fc, true, pace, 0);
   }
   return 0;
 }
