@@ -11,8 +11,7 @@ bool RxRing::Prepare(std::size_t i, std::uint8_t* buffer, ULONG len, DWORD flags
   if (!r.ov.hEvent) return false;
   const net::WSAEVENT event = r.ov.hEvent;
   r.ov = {};
-  r.ov.hEvent = event;
-  net::WSAResetEvent(event);
+  r.ov.hEvent = event;  // the posting call resets it: no reset of our own per datagram
   r.desc.len = len;
   r.desc.buf = reinterpret_cast<char*>(buffer);
   r.flags = flags;

@@ -1,9 +1,13 @@
 #include "link/sample_conversion.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
+#include "link/sample_conversion_kernels.h"
+
 namespace rlink {
+namespace conversion {
 namespace {
 
 inline std::uint32_t Load32(const std::uint8_t* p) {
@@ -34,17 +38,13 @@ inline void ExpandTwoWords(std::uint32_t w0, std::uint32_t w1, std::uint8_t* o) 
 
 }  // namespace
 
-std::size_t Expand16(const std::uint8_t* words, std::size_t count, std::uint8_t* out, std::size_t room) {
-  const std::size_t n = std::min(count, room);
+void Expand16Scalar(const std::uint8_t* words, std::size_t n, std::uint8_t* out) {
   std::size_t i = 0;
   for (; i + 2 <= n; i += 2) ExpandTwoWords(Load32(words + 4 * i), Load32(words + 4 * i + 4), out + 6 * i);
   if (i < n) ExpandWord(words + 4 * i, out + 6 * i);
-  return n;
 }
 
-std::size_t Expand16Pairs(const std::uint8_t* words, std::size_t pairs, std::uint8_t* outA, std::uint8_t* outB,
-                          std::size_t room) {
-  const std::size_t n = std::min(pairs, room);
+void Expand16PairsScalar(const std::uint8_t* words, std::size_t n, std::uint8_t* outA, std::uint8_t* outB) {
   std::size_t k = 0;
   for (; k + 2 <= n; k += 2) {
     const std::uint8_t* w = words + 8 * k;
@@ -55,6 +55,36 @@ std::size_t Expand16Pairs(const std::uint8_t* words, std::size_t pairs, std::uin
     ExpandWord(words + 8 * k, outA + 6 * k);
     ExpandWord(words + 8 * k + 4, outB + 6 * k);
   }
+}
+
+}  // namespace conversion
+
+namespace {
+
+struct Kernels {
+  ConversionPath path;
+  void (*expand16)(const std::uint8_t*, std::size_t, std::uint8_t*);
+  void (*expand16Pairs)(const std::uint8_t*, std::size_t, std::uint8_t*, std::uint8_t*);
+};
+constexpr Kernels kScalar{ConversionPath::Scalar, conversion::Expand16Scalar, conversion::Expand16PairsScalar};
+constexpr Kernels kSsse3{ConversionPath::Ssse3, conversion::Expand16Ssse3, conversion::Expand16PairsSsse3};
+
+std::atomic<const Kernels*> g_kernels{conversion::CpuHasSsse3() ? &kSsse3 : &kScalar};
+
+const Kernels& Active() { return *g_kernels.load(std::memory_order_relaxed); }
+
+}  // namespace
+
+std::size_t Expand16(const std::uint8_t* words, std::size_t count, std::uint8_t* out, std::size_t room) {
+  const std::size_t n = std::min(count, room);
+  Active().expand16(words, n, out);
+  return n;
+}
+
+std::size_t Expand16Pairs(const std::uint8_t* words, std::size_t pairs, std::uint8_t* outA, std::uint8_t* outB,
+                          std::size_t room) {
+  const std::size_t n = std::min(pairs, room);
+  Active().expand16Pairs(words, n, outA, outB);
   return n;
 }
 
@@ -62,6 +92,14 @@ std::size_t Copy24(const std::uint8_t* samples, std::size_t count, std::uint8_t*
   const std::size_t n = std::min(count, room);
   std::memcpy(out, samples, n * 6);
   return n;
+}
+
+ConversionPath ActiveConversionPath() { return Active().path; }
+
+bool SelectConversionPath(ConversionPath path) {
+  if (path == ConversionPath::Ssse3 && !conversion::CpuHasSsse3()) return false;
+  g_kernels.store(path == ConversionPath::Ssse3 ? &kSsse3 : &kScalar, std::memory_order_relaxed);
+  return true;
 }
 
 }  // namespace rlink

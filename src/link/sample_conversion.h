@@ -19,4 +19,12 @@ std::size_t Expand16Pairs(const std::uint8_t* words, std::size_t pairs, std::uin
 // 24-bit samples pass through unchanged.
 std::size_t Copy24(const std::uint8_t* samples, std::size_t count, std::uint8_t* out, std::size_t room);
 
+// The code the 16-bit expansions run on: byte shuffles where the CPU has
+// SSSE3, chosen once at start-up, else the plain code. Both give the same bytes.
+enum class ConversionPath { Scalar, Ssse3 };
+ConversionPath ActiveConversionPath();
+// For tests and benchmarks, while no conversion runs: false (and nothing
+// changed) when the CPU lacks the path.
+bool SelectConversionPath(ConversionPath path);
+
 }  // namespace rlink

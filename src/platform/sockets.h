@@ -12,6 +12,7 @@
 //    an error;
 //  - an overlapped UDP receive takes exactly one datagram; a datagram bigger
 //    than the buffer is consumed and fails its record with kWsaeMsgSize;
+//  - posting an overlapped receive resets its record's event;
 //  - closesocket completes every pending overlapped operation of the socket
 //    with kWsaOperationAborted and signals its event, before it returns, and
 //    ends a blocking call (connect, recv, recvfrom, send, accept) in another

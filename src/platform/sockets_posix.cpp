@@ -4,9 +4,12 @@
 // Each operation, overlapped or blocking, is queued on its socket (receives
 // and accepts on rx, sends and the connect on tx) and is run in queue order,
 // as far as the descriptor allows without blocking: at once by the caller,
-// then by the one I/O thread, which polls the descriptors that have work
-// queued and an eventfd that wakes it when the work changes. One mutex guards
-// the whole layer; blocking callers wait on its condition variable.
+// then by the one I/O thread, which waits in epoll for the descriptors'
+// readiness (edge-triggered, registered once; writability only while a send
+// or connect waits for it), so that posting never has to wake it.
+// Each socket has its own lock, never held across a system call: one thread
+// at a time runs a queue, and another that finds it running asks it for one
+// more pass. A blocking caller waits on a condition of its own.
 // An overlapped operation completes into its record (Internal: the status,
 // InternalHigh: the byte count) and signals the record's event.
 #include <fcntl.h>
@@ -14,6 +17,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -122,6 +126,7 @@ std::atomic_ref<ULONG_PTR> Status(WSAOVERLAPPED* ov) { return std::atomic_ref<UL
 
 // Where a blocking call waits for its operation's result.
 struct Waiter {
+  std::condition_variable cv;
   bool done = false;
   int error = 0;
   std::size_t bytes = 0;
@@ -150,30 +155,43 @@ struct Op {
 
 using OpQueue = std::deque<std::unique_ptr<Op>>;
 
+// One queue and who runs it.
+struct Lane {
+  OpQueue q;
+  bool running = false;  // a thread is in RunLane for it
+  bool again = false;    // asked for one more pass meanwhile
+};
+
 struct Sock {
-  Sock(int f, bool u) : fd(f), udp(u) {}
+  Sock(SocketHandle h, int f, bool u) : handle(h), fd(f), udp(u) {}
+  const SocketHandle handle;
   const int fd;
   const bool udp;
+  std::mutex mu;  // everything below
   bool bound = false, listening = false, connected = false, connecting = false;
   bool rdShut = false, wrShut = false;
   bool closed = false;
   int rxError = 0;  // a failed TCP connection fails every later receive too
-  std::uint32_t rcvTimeoutMs = 0, sndTimeoutMs = 0;
-  OpQueue rx, tx;
+  std::atomic<std::uint32_t> rcvTimeoutMs{0}, sndTimeoutMs{0};
+  Lane rx, tx;
+  bool outArmed = false;  // epoll watches writability too; changed by the tx lane's runner only
+  int callsInFlight = 0;  // system calls on the descriptor made for an operation
+  int pausers = 0;        // threads waiting for callsInFlight to reach 0; no new call starts
+  std::condition_variable quiet;
 };
 
 struct Layer {
   std::mutex lifeMu;  // serialises Startup and Cleanup
-  std::mutex mu;      // everything below
-  std::condition_variable cv;
+  std::mutex mu;      // startups, socks, the descriptors below
   int startups = 0;
   std::map<SocketHandle, std::shared_ptr<Sock>> socks;
-  SocketHandle nextHandle = 0x100;
-  std::vector<int> toClose;  // closed by the I/O thread, never while it polls them
-  int wakeFd = -1;
-  bool stopping = false;
+  std::atomic<SocketHandle> nextHandle{0x100};
+  int epollFd = -1;
+  int stopFd = -1;  // wakes the I/O thread to end it
   std::thread io;
 };
+
+constexpr std::uint64_t kStopToken = 0;  // no handle is 0
 
 // Never destroyed: sockets may be in use while the process exits.
 Layer& G() {
@@ -181,34 +199,42 @@ Layer& G() {
   return *layer;
 }
 
-void Wake() {
-  const std::uint64_t one = 1;
-  [[maybe_unused]] ssize_t n = ::write(G().wakeFd, &one, sizeof one);
+SocketHandle NextHandle() { return G().nextHandle.fetch_add(4, std::memory_order_relaxed); }
+
+bool Watch(int op, int fd, SocketHandle h, bool out) {
+  epoll_event ev{};
+  ev.events = EPOLLIN | EPOLLET | (out ? EPOLLOUT : 0u);
+  ev.data.u64 = h;
+  return ::epoll_ctl(G().epollFd, op, fd, &ev) == 0;
 }
 
-SocketHandle Register(int fd, bool udp) {
+// A new descriptor under a new handle, watched by the I/O thread.
+SocketHandle Register(int fd, bool udp, bool connected) {
+  const SocketHandle h = NextHandle();
+  if (!Watch(EPOLL_CTL_ADD, fd, h, false)) {
+    const int error = FromErrno(errno);
+    ::close(fd);
+    return FailAs(kInvalidSocket, error);
+  }
+  auto s = std::make_shared<Sock>(h, fd, udp);
+  s->bound = s->connected = connected;
   Layer& g = G();
-  const SocketHandle h = g.nextHandle;
-  g.nextHandle += 4;
-  g.socks.emplace(h, std::make_shared<Sock>(fd, udp));
+  std::lock_guard lk(g.mu);
+  g.socks.emplace(h, std::move(s));
   return h;
 }
 
-// Under mu: the socket of h, or null with the last error set.
+// The socket of h, or null with the last error set.
 std::shared_ptr<Sock> Find(SocketHandle h) {
   Layer& g = G();
-  if (g.startups == 0) {
-    t_lastError = kWsaNotInitialised;
-    return nullptr;
-  }
+  std::lock_guard lk(g.mu);
+  if (g.startups == 0) return FailAs(std::shared_ptr<Sock>(), kWsaNotInitialised);
   const auto it = g.socks.find(h);
-  if (it == g.socks.end()) {
-    t_lastError = kWsaeNotSock;
-    return nullptr;
-  }
+  if (it == g.socks.end()) return FailAs(std::shared_ptr<Sock>(), kWsaeNotSock);
   return it->second;
 }
 
+// Under the socket's lock.
 void Complete(std::unique_ptr<Op> op, int error) {
   if (Waiter* w = op->waiter) {
     w->done = true;
@@ -216,7 +242,7 @@ void Complete(std::unique_ptr<Op> op, int error) {
     w->bytes = op->done;
     w->from = op->from;
     w->accepted = op->accepted;
-    G().cv.notify_all();
+    w->cv.notify_one();
     return;
   }
   WSAOVERLAPPED* ov = op->ov;
@@ -236,172 +262,265 @@ void CompleteFront(OpQueue& q, int error) {
   Complete(std::move(op), error);
 }
 
-// Receives and accepts, in queue order, until one would block. After a
-// shutdown of the receiving side they wait for closesocket.
-void RunRx(Sock& s) {
-  while (!s.rx.empty() && !s.rdShut) {
-    Op& op = *s.rx.front();
-    int error = 0;
-    if (op.kind == OpKind::Accept) {
-      socklen_t n = sizeof op.from;
-      const int fd = ::accept4(s.fd, reinterpret_cast<sockaddr*>(&op.from), &n, SOCK_NONBLOCK | SOCK_CLOEXEC);
-      if (fd < 0) {
-        if (WouldBlock(errno)) return;
-        error = FromErrno(errno);
-      } else {
-        op.accepted = Register(fd, false);
-        Sock& c = *G().socks[op.accepted];
-        c.bound = c.connected = true;
-      }
-    } else if (s.rxError) {
-      error = s.rxError;
-    } else if (s.udp) {
-      // One datagram per operation; MSG_TRUNC tells its real length.
-      socklen_t n = sizeof op.from;
-      const ssize_t r = ::recvfrom(s.fd, op.buf, op.len, MSG_TRUNC, reinterpret_cast<sockaddr*>(&op.from), &n);
-      if (r < 0) {
-        if (WouldBlock(errno)) return;
-        error = errno == ECONNREFUSED ? kWsaeConnReset : FromErrno(errno);
-      } else {
-        op.done = std::min(static_cast<std::size_t>(r), op.len);
-        if (static_cast<std::size_t>(r) > op.len) error = kWsaeMsgSize;
-      }
-    } else {
-      const ssize_t r = op.done < op.len ? ::recv(s.fd, op.buf + op.done, op.len - op.done, 0) : 0;
-      if (r < 0) {
-        if (WouldBlock(errno)) return;
-        error = s.rxError = FromErrno(errno);
-      } else {
-        op.done += static_cast<std::size_t>(r);
-        // r == 0 is the end of the stream: complete with what came.
-        if (r > 0 && op.waitAll && op.done < op.len) continue;
-      }
-    }
-    CompleteFront(s.rx, error);
-  }
+using Lock = std::unique_lock<std::mutex>;
+
+// Runs call (a system call on the front operation) with the lock released;
+// false when no call may start now (closing, or someone waits for quiet).
+template <class Call>
+bool Unlocked(Sock& s, Lock& lk, Call call) {
+  if (s.closed || s.pausers > 0) return false;
+  ++s.callsInFlight;
+  lk.unlock();
+  call();
+  lk.lock();
+  if (--s.callsInFlight == 0 && s.pausers > 0) s.quiet.notify_all();
+  return true;
 }
 
-// Sends and the connect, in queue order, until one would block. A connect
-// is looked at only when poll reported the descriptor (revents).
-void RunTx(Sock& s, short revents) {
-  while (!s.tx.empty()) {
-    Op& op = *s.tx.front();
-    int error = 0;
-    if (op.kind == OpKind::Connect) {
-      if (!(revents & (POLLOUT | POLLERR | POLLHUP))) return;
-      int soError = 0;
-      socklen_t n = sizeof soError;
-      ::getsockopt(s.fd, SOL_SOCKET, SO_ERROR, &soError, &n);
+// One step of the receive queue: false when it cannot go on now.
+// After a shutdown of the receiving side receives wait for closesocket.
+bool StepRx(Sock& s, Lock& lk) {
+  if (s.rx.q.empty() || s.rdShut) return false;
+  Op& op = *s.rx.q.front();
+  int error = 0;
+  if (op.kind == OpKind::Accept) {
+    int fd = -1, err = 0;
+    if (!Unlocked(s, lk, [&] {
+          socklen_t n = sizeof op.from;
+          fd = ::accept4(s.fd, reinterpret_cast<sockaddr*>(&op.from), &n, SOCK_NONBLOCK | SOCK_CLOEXEC);
+          err = errno;
+          if (fd >= 0) {
+            op.accepted = Register(fd, false, true);
+            if (op.accepted == kInvalidSocket) err = t_lastError;
+          }
+        })) {
+      return false;
+    }
+    if (fd < 0 && WouldBlock(err)) return false;
+    if (fd < 0) error = FromErrno(err);
+    else if (op.accepted == kInvalidSocket) error = err;
+  } else if (s.rxError) {
+    error = s.rxError;
+  } else if (s.udp) {
+    // One datagram per operation; MSG_TRUNC tells its real length.
+    ssize_t r = 0;
+    int err = 0;
+    if (!Unlocked(s, lk, [&] {
+          socklen_t n = sizeof op.from;
+          r = ::recvfrom(s.fd, op.buf, op.len, MSG_TRUNC, reinterpret_cast<sockaddr*>(&op.from), &n);
+          err = errno;
+        })) {
+      return false;
+    }
+    if (r < 0) {
+      if (WouldBlock(err)) return false;
+      error = err == ECONNREFUSED ? kWsaeConnReset : FromErrno(err);
+    } else {
+      op.done = std::min(static_cast<std::size_t>(r), op.len);
+      if (static_cast<std::size_t>(r) > op.len) error = kWsaeMsgSize;
+    }
+  } else {
+    ssize_t r = 0;
+    int err = 0;
+    if (op.done < op.len && !Unlocked(s, lk, [&] {
+          r = ::recv(s.fd, op.buf + op.done, op.len - op.done, 0);
+          err = errno;
+        })) {
+      return false;
+    }
+    if (r < 0) {
+      if (WouldBlock(err)) return false;
+      error = s.rxError = FromErrno(err);
+    } else {
+      op.done += static_cast<std::size_t>(r);
+      // r == 0 is the end of the stream: complete with what came.
+      if (r > 0 && op.waitAll && op.done < op.len) return true;
+    }
+  }
+  CompleteFront(s.rx.q, error);
+  return true;
+}
+
+// Writability is watched only while a send or the connect waits for it;
+// only the tx lane's runner changes that. False when no call may start now.
+bool SetOutWatch(Sock& s, Lock& lk, bool out) {
+  if (!Unlocked(s, lk, [&] { Watch(EPOLL_CTL_MOD, s.fd, s.handle, out); })) return false;
+  s.outArmed = out;
+  return true;
+}
+
+// One step of the send queue (sends and the connect): false when it cannot go on now.
+bool StepTx(Sock& s, Lock& lk) {
+  if (s.tx.q.empty()) {
+    if (s.outArmed) SetOutWatch(s, lk, false);
+    return false;
+  }
+  Op& op = *s.tx.q.front();
+  int error = 0;
+  bool blocked = false;
+  if (op.kind == OpKind::Connect) {
+    int soError = 0;
+    bool ready = false;
+    if (!Unlocked(s, lk, [&] {
+          pollfd p{s.fd, POLLOUT, 0};
+          ready = ::poll(&p, 1, 0) == 1;
+          socklen_t n = sizeof soError;
+          if (ready) ::getsockopt(s.fd, SOL_SOCKET, SO_ERROR, &soError, &n);
+        })) {
+      return false;
+    }
+    if (!ready) {
+      blocked = true;
+    } else {
       s.connecting = false;
       if (soError) error = FromErrno(soError);
       else s.bound = s.connected = true;
-    } else {
-      const sockaddr* to = op.hasTo ? reinterpret_cast<const sockaddr*>(&op.to) : nullptr;
-      const ssize_t r = ::sendto(s.fd, op.buf + op.done, op.len - op.done, MSG_NOSIGNAL, to,
-                                 op.hasTo ? sizeof op.to : 0);
-      if (r < 0) {
-        if (WouldBlock(errno)) return;
-        error = errno == EPIPE ? (s.wrShut ? kWsaeShutdown : kWsaeConnReset) : FromErrno(errno);
-      } else {
-        op.done = s.udp ? op.len : op.done + static_cast<std::size_t>(r);
-        if (op.done < op.len) continue;
-        s.bound = true;  // a first sendto gives a UDP socket its port
-      }
     }
-    CompleteFront(s.tx, error);
+  } else {
+    ssize_t r = 0;
+    int err = 0;
+    if (!Unlocked(s, lk, [&] {
+          const sockaddr* to = op.hasTo ? reinterpret_cast<const sockaddr*>(&op.to) : nullptr;
+          r = ::sendto(s.fd, op.buf + op.done, op.len - op.done, MSG_NOSIGNAL, to, op.hasTo ? sizeof op.to : 0);
+          err = errno;
+        })) {
+      return false;
+    }
+    if (r < 0) {
+      if (WouldBlock(err)) blocked = true;
+      else error = err == EPIPE ? (s.wrShut ? kWsaeShutdown : kWsaeConnReset) : FromErrno(err);
+    } else {
+      op.done = s.udp ? op.len : op.done + static_cast<std::size_t>(r);
+      if (op.done < op.len) return true;
+      s.bound = true;  // a first sendto gives a UDP socket its port
+    }
   }
+  if (blocked) {
+    // Arming looks at the descriptor's state again: a readiness that came
+    // meanwhile is reported, and the next pass tries once more.
+    if (!s.outArmed) return SetOutWatch(s, lk, true);
+    return false;
+  }
+  CompleteFront(s.tx.q, error);
+  return true;
 }
 
-void Run(Sock& s, short revents) {
-  RunRx(s);
-  RunTx(s, revents);
+// Runs a queue in order as far as the descriptor allows without blocking.
+void RunLane(Sock& s, Lane& lane, Lock& lk) {
+  if (lane.running) {
+    lane.again = true;
+    return;
+  }
+  lane.running = true;
+  for (;;) {
+    lane.again = false;
+    const bool progressed = &lane == &s.rx ? StepRx(s, lk) : StepTx(s, lk);
+    if (!progressed && !lane.again) break;
+  }
+  lane.running = false;
 }
 
-short Interest(const Sock& s) {
-  short events = 0;
-  if (!s.rx.empty() && !s.rdShut) events |= POLLIN;
-  if (!s.tx.empty()) events |= POLLOUT;
-  return events;
+void Run(Sock& s, Lock& lk) {
+  RunLane(s, s.rx, lk);
+  RunLane(s, s.tx, lk);
+}
+
+// Until Resume, no system call runs on s: its queues may be changed.
+void Pause(Sock& s, Lock& lk) {
+  ++s.pausers;
+  s.quiet.wait(lk, [&] { return s.callsInFlight == 0; });
+}
+void Resume(Sock& s, Lock& lk) {
+  if (--s.pausers > 0) return;
+  s.quiet.notify_all();
+  if (!s.closed) Run(s, lk);
+}
+
+// A system call of the caller's own (not an operation's), after any pause;
+// false when the socket is closed.
+template <class Call>
+bool CallerCall(Sock& s, Lock& lk, Call call) {
+  s.quiet.wait(lk, [&] { return s.pausers == 0 || s.closed; });
+  return Unlocked(s, lk, call);
+}
+
+// The same for the calls that need no state of the socket.
+template <class Call>
+bool OnDescriptor(Sock& s, Call call) {
+  Lock lk(s.mu);
+  return CallerCall(s, lk, call);
 }
 
 void IoLoop() {
   Layer& g = G();
-  std::vector<pollfd> fds;
-  std::vector<std::shared_ptr<Sock>> polled;
-  std::unique_lock lk(g.mu);
+  epoll_event events[64];
   for (;;) {
-    for (const int fd : g.toClose) ::close(fd);
-    g.toClose.clear();
-    if (g.stopping) return;
-    fds.assign(1, pollfd{g.wakeFd, POLLIN, 0});
-    polled.clear();
-    for (const auto& [h, s] : g.socks) {
-      if (const short events = Interest(*s)) {
-        fds.push_back(pollfd{s->fd, events, 0});
-        polled.push_back(s);
+    const int n = ::epoll_wait(g.epollFd, events, 64, -1);
+    for (int i = 0; i < n; ++i) {
+      if (events[i].data.u64 == kStopToken) return;
+      std::shared_ptr<Sock> s;
+      {
+        std::lock_guard lk(g.mu);
+        const auto it = g.socks.find(static_cast<SocketHandle>(events[i].data.u64));
+        if (it != g.socks.end()) s = it->second;
       }
-    }
-    lk.unlock();
-    ::poll(fds.data(), fds.size(), -1);
-    lk.lock();
-    if (fds[0].revents) {
-      std::uint64_t count;
-      [[maybe_unused]] ssize_t n = ::read(g.wakeFd, &count, sizeof count);
-    }
-    for (std::size_t i = 1; i < fds.size(); ++i) {
-      Sock& s = *polled[i - 1];
-      if (fds[i].revents && !s.closed) Run(s, fds[i].revents);
+      if (!s) continue;
+      Lock lk(s->mu);
+      Run(*s, lk);
     }
   }
 }
 
-// Under mu: ends every operation of s and hands its descriptor to the I/O
-// thread, which closes it.
-void CloseLocked(Sock& s) {
+// Ends every operation of s, then closes its descriptor (which also takes
+// it out of epoll); no system call runs on it from then on.
+void CloseSock(Sock& s) {
+  Lock lk(s.mu);
+  if (s.closed) return;
   s.closed = true;
-  for (OpQueue* q : {&s.rx, &s.tx}) {
-    while (!q->empty()) CompleteFront(*q, q->front()->waiter ? kWsaeIntr : kWsaOperationAborted);
+  Pause(s, lk);
+  for (Lane* lane : {&s.rx, &s.tx}) {
+    while (!lane->q.empty()) CompleteFront(lane->q, lane->q.front()->waiter ? kWsaeIntr : kWsaOperationAborted);
   }
-  G().toClose.push_back(s.fd);
-  Wake();
+  --s.pausers;
+  s.quiet.notify_all();
+  lk.unlock();
+  ::close(s.fd);
 }
 
 // Queues an overlapped operation: 0 when it completed at once with success.
-int Post(Sock& s, OpQueue& q, std::unique_ptr<Op> op) {
+int Post(Sock& s, Lock& lk, Lane& lane, std::unique_ptr<Op> op) {
   WSAOVERLAPPED* ov = op->ov;
   ov->InternalHigh = 0;
   Status(ov).store(kPending, std::memory_order_relaxed);
   if (ov->hEvent) SetEventObject(ov->hEvent, false);
-  q.push_back(std::move(op));
-  Run(s, 0);
+  lane.q.push_back(std::move(op));
+  RunLane(s, lane, lk);
   const ULONG_PTR status = Status(ov).load(std::memory_order_relaxed);
-  if (status == kPending) {
-    Wake();
-    return Fail(kWsaIoPending);
-  }
+  if (status == kPending) return Fail(kWsaIoPending);
   return status == 0 ? 0 : Fail(static_cast<int>(status));
 }
 
 // Queues a blocking call's operation and waits for it, at most timeoutMs
 // (0: no limit); a timed-out operation is withdrawn.
-Waiter Block(std::unique_lock<std::mutex>& lk, Sock& s, OpQueue& q, std::unique_ptr<Op> op,
-             std::uint32_t timeoutMs) {
-  Waiter w;
+int Block(Sock& s, Lock& lk, Lane& lane, std::unique_ptr<Op> op, std::uint32_t timeoutMs, Waiter& w) {
   op->waiter = &w;
   const Op* raw = op.get();
-  q.push_back(std::move(op));
-  Run(s, 0);
-  if (!w.done) {
-    Wake();
-    const auto done = [&] { return w.done; };
-    if (timeoutMs == 0) {
-      G().cv.wait(lk, done);
-    } else if (!G().cv.wait_for(lk, std::chrono::milliseconds(timeoutMs), done)) {
-      std::erase_if(q, [&](const std::unique_ptr<Op>& p) { return p.get() == raw; });
+  lane.q.push_back(std::move(op));
+  RunLane(s, lane, lk);
+  if (w.done) return w.error;
+  const auto done = [&] { return w.done; };
+  if (timeoutMs == 0) {
+    w.cv.wait(lk, done);
+  } else if (!w.cv.wait_for(lk, std::chrono::milliseconds(timeoutMs), done)) {
+    Pause(s, lk);
+    if (!w.done) {
+      std::erase_if(lane.q, [&](const std::unique_ptr<Op>& p) { return p.get() == raw; });
       w.error = kWsaeTimedOut;
+      w.done = true;
     }
+    Resume(s, lk);
   }
-  return w;
+  return w.error;
 }
 
 std::unique_ptr<Op> NewOp(OpKind kind, const void* buf = nullptr, std::size_t len = 0) {
@@ -427,16 +546,17 @@ int SendRefusal(const Sock& s, bool hasTo) {
 }
 
 SocketHandle Create(int af, int type, int protocol) {
-  Layer& g = G();
-  std::lock_guard lk(g.mu);
-  if (g.startups == 0) return FailAs(kInvalidSocket, kWsaNotInitialised);
+  {
+    std::lock_guard lk(G().mu);
+    if (G().startups == 0) return FailAs(kInvalidSocket, kWsaNotInitialised);
+  }
   if (af != kAfInet) return FailAs(kInvalidSocket, kWsaeAfNoSupport);
   const bool tcp = type == kSockStream && (protocol == kIpprotoTcp || protocol == 0);
   const bool udp = type == kSockDgram && (protocol == kIpprotoUdp || protocol == 0);
   if (!tcp && !udp) return FailAs(kInvalidSocket, kWsaeProtoNoSupport);
   const int fd = ::socket(AF_INET, (udp ? SOCK_DGRAM : SOCK_STREAM) | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return FailAs(kInvalidSocket, FromErrno(errno));
-  return Register(fd, udp);
+  return Register(fd, udp, false);
 }
 
 bool IsDigitIn(char c, int base, int* value) {
@@ -458,9 +578,18 @@ int WSAStartup() {
   std::lock_guard life(g.lifeMu);
   std::lock_guard lk(g.mu);
   if (g.startups == 0) {
-    g.wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (g.wakeFd < 0) return kWsaeMFile;
-    g.stopping = false;
+    g.epollFd = ::epoll_create1(EPOLL_CLOEXEC);
+    g.stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.u64 = kStopToken;
+    if (g.epollFd < 0 || g.stopFd < 0 || ::epoll_ctl(g.epollFd, EPOLL_CTL_ADD, g.stopFd, &ev) != 0) {
+      for (int* fd : {&g.epollFd, &g.stopFd}) {
+        if (*fd >= 0) ::close(*fd);
+        *fd = -1;
+      }
+      return kWsaeMFile;
+    }
     g.io = std::thread(IoLoop);
   }
   ++g.startups;
@@ -470,17 +599,20 @@ int WSAStartup() {
 int WSACleanup() {
   Layer& g = G();
   std::lock_guard life(g.lifeMu);
-  std::unique_lock lk(g.mu);
-  if (g.startups == 0) return Fail(kWsaNotInitialised);
-  if (--g.startups > 0) return 0;
-  for (const auto& [h, s] : g.socks) CloseLocked(*s);
-  g.socks.clear();
-  g.stopping = true;
-  Wake();
-  lk.unlock();
+  std::map<SocketHandle, std::shared_ptr<Sock>> left;
+  {
+    std::lock_guard lk(g.mu);
+    if (g.startups == 0) return Fail(kWsaNotInitialised);
+    if (--g.startups > 0) return 0;
+    left.swap(g.socks);
+  }
+  for (const auto& [h, s] : left) CloseSock(*s);
+  const std::uint64_t one = 1;
+  [[maybe_unused]] ssize_t n = ::write(g.stopFd, &one, sizeof one);
   g.io.join();
-  ::close(g.wakeFd);
-  g.wakeFd = -1;
+  ::close(g.epollFd);
+  ::close(g.stopFd);
+  g.epollFd = g.stopFd = -1;
   return 0;
 }
 
@@ -523,91 +655,123 @@ SocketHandle WSASocketW(int af, int type, int protocol) { return Create(af, type
 SocketHandle socket(int af, int type, int protocol) { return Create(af, type, protocol); }
 
 int setsockopt(SocketHandle h, SockOpt option, std::uint32_t value) {
-  std::lock_guard lk(G().mu);
   const auto s = Find(h);
   if (!s) return kSocketError;
+  int level = SOL_SOCKET, name = 0;
   int v = static_cast<int>(value);
   switch (option) {
     case SockOpt::TcpNoDelay:
       if (s->udp) return Fail(kWsaeNoProtoOpt);
+      level = IPPROTO_TCP;
+      name = TCP_NODELAY;
       v = value != 0;
-      return ::setsockopt(s->fd, IPPROTO_TCP, TCP_NODELAY, &v, sizeof v) == 0 ? 0 : Fail(FromErrno(errno));
-    case SockOpt::RcvBuf:  // the system may grant less, as Linux caps it silently
-      return ::setsockopt(s->fd, SOL_SOCKET, SO_RCVBUF, &v, sizeof v) == 0 ? 0 : Fail(FromErrno(errno));
+      break;
+    case SockOpt::RcvBuf: name = SO_RCVBUF; break;  // the system may grant less, as Linux caps it silently
     case SockOpt::RcvTimeo: s->rcvTimeoutMs = value; return 0;
     case SockOpt::SndTimeo: s->sndTimeoutMs = value; return 0;
     case SockOpt::ReuseAddr:
+      name = SO_REUSEADDR;
       v = value != 0;
-      return ::setsockopt(s->fd, SOL_SOCKET, SO_REUSEADDR, &v, sizeof v) == 0 ? 0 : Fail(FromErrno(errno));
+      break;
+    default: return Fail(kWsaeNoProtoOpt);
   }
-  return Fail(kWsaeNoProtoOpt);
+  int rc = 0, err = 0;
+  if (!OnDescriptor(*s, [&] {
+        rc = ::setsockopt(s->fd, level, name, &v, sizeof v);
+        err = errno;
+      })) {
+    return Fail(kWsaeNotSock);
+  }
+  return rc == 0 ? 0 : Fail(FromErrno(err));
 }
 
 int connect(SocketHandle h, const Ipv4Endpoint& to) {
-  std::unique_lock lk(G().mu);
   const auto s = Find(h);
   if (!s) return kSocketError;
+  Lock lk(s->mu);
+  if (s->closed) return Fail(kWsaeNotSock);
   if (s->listening) return Fail(kWsaeInval);
   if (s->connecting) return Fail(kWsaeAlready);
   if (s->connected && !s->udp) return Fail(kWsaeIsConn);
   if (!IsLoopback(to)) return Fail(kWsaeNetUnreach);
+  s->connecting = true;
   const sockaddr_in sa = ToSockaddr(to);
-  if (::connect(s->fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0) {
+  int rc = 0, err = 0;
+  if (!CallerCall(*s, lk, [&] {
+        rc = ::connect(s->fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
+        err = errno;
+      })) {
+    s->connecting = false;
+    return Fail(kWsaeIntr);
+  }
+  if (rc == 0 || err != EINPROGRESS) {
+    s->connecting = false;
+    if (rc != 0) return Fail(FromErrno(err));
     s->bound = s->connected = true;
     return 0;
   }
-  if (errno != EINPROGRESS) return Fail(FromErrno(errno));
-  s->connecting = true;
-  const Waiter w = Block(lk, *s, s->tx, NewOp(OpKind::Connect), 0);
+  Waiter w;
+  const int error = Block(*s, lk, s->tx, NewOp(OpKind::Connect), 0, w);
   s->connecting = false;
-  return w.error ? Fail(w.error) : 0;
+  return error ? Fail(error) : 0;
 }
 
+namespace {
+
+// A blocking send, sendto, recv or recvfrom on s, after its checks.
+int Transfer(Sock& s, Lock& lk, Lane& lane, std::unique_ptr<Op> op, std::uint32_t timeoutMs, Ipv4Endpoint* from) {
+  Waiter w;
+  const int error = Block(s, lk, lane, std::move(op), timeoutMs, w);
+  if (from && s.udp && (error == 0 || error == kWsaeMsgSize)) *from = FromSockaddr(w.from);
+  return error ? Fail(error) : static_cast<int>(w.bytes);
+}
+
+}  // namespace
+
 int send(SocketHandle h, const void* buf, int len, int flags) {
-  std::unique_lock lk(G().mu);
   const auto s = Find(h);
   if (!s) return kSocketError;
   if (len < 0 || (!buf && len > 0)) return Fail(kWsaeFault);
+  Lock lk(s->mu);
+  if (s->closed) return Fail(kWsaeNotSock);
   if (const int refusal = SendRefusal(*s, false)) return Fail(refusal);
-  const Waiter w = Block(lk, *s, s->tx, NewOp(OpKind::Send, buf, len), s->sndTimeoutMs);
-  return w.error ? Fail(w.error) : static_cast<int>(w.bytes);
+  return Transfer(*s, lk, s->tx, NewOp(OpKind::Send, buf, len), s->sndTimeoutMs, nullptr);
 }
 
 int sendto(SocketHandle h, const void* buf, int len, int flags, const Ipv4Endpoint& to) {
-  std::unique_lock lk(G().mu);
   const auto s = Find(h);
   if (!s) return kSocketError;
   if (len < 0 || (!buf && len > 0)) return Fail(kWsaeFault);
+  Lock lk(s->mu);
+  if (s->closed) return Fail(kWsaeNotSock);
   if (const int refusal = SendRefusal(*s, true)) return Fail(refusal);
   if (s->udp && !IsLoopback(to)) return Fail(kWsaeNetUnreach);
   auto op = NewOp(OpKind::Send, buf, len);
   op->hasTo = s->udp;  // a connected stream ignores the address, as Winsock does
   op->to = ToSockaddr(to);
-  const Waiter w = Block(lk, *s, s->tx, std::move(op), s->sndTimeoutMs);
-  return w.error ? Fail(w.error) : static_cast<int>(w.bytes);
+  return Transfer(*s, lk, s->tx, std::move(op), s->sndTimeoutMs, nullptr);
 }
 
 int recv(SocketHandle h, void* buf, int len, int flags) {
-  std::unique_lock lk(G().mu);
   const auto s = Find(h);
   if (!s) return kSocketError;
   if (len < 0 || (!buf && len > 0)) return Fail(kWsaeFault);
+  Lock lk(s->mu);
+  if (s->closed) return Fail(kWsaeNotSock);
   if (const int refusal = RecvRefusal(*s)) return Fail(refusal);
   auto op = NewOp(OpKind::Recv, buf, len);
   op->waitAll = (flags & kMsgWaitAll) && !s->udp;
-  const Waiter w = Block(lk, *s, s->rx, std::move(op), s->rcvTimeoutMs);
-  return w.error ? Fail(w.error) : static_cast<int>(w.bytes);
+  return Transfer(*s, lk, s->rx, std::move(op), s->rcvTimeoutMs, nullptr);
 }
 
 int recvfrom(SocketHandle h, void* buf, int len, int flags, Ipv4Endpoint* from) {
-  std::unique_lock lk(G().mu);
   const auto s = Find(h);
   if (!s) return kSocketError;
   if (len < 0 || (!buf && len > 0)) return Fail(kWsaeFault);
+  Lock lk(s->mu);
+  if (s->closed) return Fail(kWsaeNotSock);
   if (const int refusal = RecvRefusal(*s)) return Fail(refusal);
-  const Waiter w = Block(lk, *s, s->rx, NewOp(OpKind::Recv, buf, len), s->rcvTimeoutMs);
-  if (from && s->udp && w.done && (w.error == 0 || w.error == kWsaeMsgSize)) *from = FromSockaddr(w.from);
-  return w.error ? Fail(w.error) : static_cast<int>(w.bytes);
+  return Transfer(*s, lk, s->rx, NewOp(OpKind::Recv, buf, len), s->rcvTimeoutMs, from);
 }
 
 int WSARecv(SocketHandle h, WSABUF* buffer, DWORD* flags, WSAOVERLAPPED* ov) {
@@ -615,10 +779,11 @@ int WSARecv(SocketHandle h, WSABUF* buffer, DWORD* flags, WSAOVERLAPPED* ov) {
 }
 
 int WSARecvFrom(SocketHandle h, WSABUF* buffer, DWORD* flags, SOCKADDR_IN* from, int* fromLen, WSAOVERLAPPED* ov) {
-  std::lock_guard lk(G().mu);
   const auto s = Find(h);
   if (!s) return kSocketError;
   if (!buffer || !flags || !ov) return Fail(kWsaeFault);
+  Lock lk(s->mu);
+  if (s->closed) return Fail(kWsaeNotSock);
   if (const int refusal = RecvRefusal(*s)) return Fail(refusal);
   auto op = NewOp(OpKind::Recv, buffer->buf, buffer->len);
   op->waitAll = (*flags & kMsgWaitAll) && !s->udp;
@@ -627,25 +792,23 @@ int WSARecvFrom(SocketHandle h, WSABUF* buffer, DWORD* flags, SOCKADDR_IN* from,
     op->fromOut = from;
     op->fromLenOut = fromLen;
   }
-  return Post(*s, s->rx, std::move(op));
+  return Post(*s, lk, s->rx, std::move(op));
 }
 
 int WSASend(SocketHandle h, WSABUF* buffer, DWORD flags, WSAOVERLAPPED* ov) {
-  std::lock_guard lk(G().mu);
   const auto s = Find(h);
   if (!s) return kSocketError;
   if (!buffer || !ov) return Fail(kWsaeFault);
+  Lock lk(s->mu);
+  if (s->closed) return Fail(kWsaeNotSock);
   if (const int refusal = SendRefusal(*s, false)) return Fail(refusal);
   auto op = NewOp(OpKind::Send, buffer->buf, buffer->len);
   op->ov = ov;
-  return Post(*s, s->tx, std::move(op));
+  return Post(*s, lk, s->tx, std::move(op));
 }
 
 bool WSAGetOverlappedResult(SocketHandle h, WSAOVERLAPPED* ov, DWORD* bytes, bool wait, DWORD* flags) {
-  {
-    std::lock_guard lk(G().mu);
-    if (!Find(h)) return false;
-  }
+  if (!Find(h)) return false;
   if (!ov || !bytes || !flags) return FailAs(false, kWsaeFault);
   ULONG_PTR status = Status(ov).load(std::memory_order_acquire);
   while (status == kPending) {
@@ -661,15 +824,17 @@ bool WSAGetOverlappedResult(SocketHandle h, WSAOVERLAPPED* ov, DWORD* bytes, boo
 }
 
 int CancelIoEx(SocketHandle h, WSAOVERLAPPED* ov) {
-  std::lock_guard lk(G().mu);
   const auto s = Find(h);
   if (!s) return kSocketError;
+  Lock lk(s->mu);
+  if (s->closed) return Fail(kWsaeNotSock);
+  Pause(*s, lk);
   bool found = false;
-  for (OpQueue* q : {&s->rx, &s->tx}) {
-    for (auto it = q->begin(); it != q->end();) {
+  for (Lane* lane : {&s->rx, &s->tx}) {
+    for (auto it = lane->q.begin(); it != lane->q.end();) {
       if ((*it)->ov && (!ov || (*it)->ov == ov)) {
         std::unique_ptr<Op> op = std::move(*it);
-        it = q->erase(it);
+        it = lane->q.erase(it);
         Complete(std::move(op), kWsaOperationAborted);
         found = true;
       } else {
@@ -677,76 +842,105 @@ int CancelIoEx(SocketHandle h, WSAOVERLAPPED* ov) {
       }
     }
   }
-  Wake();
+  Resume(*s, lk);
   return found ? 0 : Fail(kErrorNotFound);
 }
 
 int shutdown(SocketHandle h, int how) {
-  std::lock_guard lk(G().mu);
   const auto s = Find(h);
   if (!s) return kSocketError;
   if (how < kSdReceive || how > kSdBoth) return Fail(kWsaeInval);
+  Lock lk(s->mu);
+  if (s->closed) return Fail(kWsaeNotSock);
   if (!s->connected) return Fail(kWsaeNotConn);
   // Receives already posted stay posted until closesocket, as on Windows;
   // only the sending side tells the peer (FIN).
   if (how != kSdSend) s->rdShut = true;
-  if (how != kSdReceive) {
+  if (how != kSdReceive && !s->wrShut) {
     s->wrShut = true;
-    if (!s->udp) ::shutdown(s->fd, SHUT_WR);
+    if (!s->udp) CallerCall(*s, lk, [&] { ::shutdown(s->fd, SHUT_WR); });
   }
-  Wake();  // the I/O thread stops watching what no longer runs
   return 0;
 }
 
 int closesocket(SocketHandle h) {
   Layer& g = G();
-  std::lock_guard lk(g.mu);
-  const auto s = Find(h);
-  if (!s) return kSocketError;
-  g.socks.erase(h);
-  CloseLocked(*s);
+  std::shared_ptr<Sock> s;
+  {
+    std::lock_guard lk(g.mu);
+    if (g.startups == 0) return Fail(kWsaNotInitialised);
+    const auto it = g.socks.find(h);
+    if (it == g.socks.end()) return Fail(kWsaeNotSock);
+    s = std::move(it->second);
+    g.socks.erase(it);
+  }
+  CloseSock(*s);
   return 0;
 }
 
 int bind(SocketHandle h, const Ipv4Endpoint& local) {
-  std::lock_guard lk(G().mu);
   const auto s = Find(h);
   if (!s) return kSocketError;
   const sockaddr_in sa = ToSockaddr(local);
-  if (::bind(s->fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0) return Fail(FromErrno(errno));
+  Lock lk(s->mu);
+  int rc = 0, err = 0;
+  if (!CallerCall(*s, lk, [&] {
+        rc = ::bind(s->fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
+        err = errno;
+      })) {
+    return Fail(kWsaeNotSock);
+  }
+  if (rc != 0) return Fail(FromErrno(err));
   s->bound = true;
   return 0;
 }
 
 int listen(SocketHandle h, int backlog) {
-  std::lock_guard lk(G().mu);
   const auto s = Find(h);
   if (!s) return kSocketError;
   if (s->udp) return Fail(kWsaeProtoNoSupport);
-  if (::listen(s->fd, backlog) != 0) return Fail(FromErrno(errno));
+  Lock lk(s->mu);
+  int rc = 0, err = 0;
+  if (!CallerCall(*s, lk, [&] {
+        rc = ::listen(s->fd, backlog);
+        err = errno;
+      })) {
+    return Fail(kWsaeNotSock);
+  }
+  if (rc != 0) return Fail(FromErrno(err));
   s->bound = s->listening = true;
   return 0;
 }
 
 SocketHandle accept(SocketHandle h, Ipv4Endpoint* peer) {
-  std::unique_lock lk(G().mu);
   const auto s = Find(h);
   if (!s) return kInvalidSocket;
+  Lock lk(s->mu);
+  if (s->closed) return FailAs(kInvalidSocket, kWsaeNotSock);
   if (!s->listening) return FailAs(kInvalidSocket, kWsaeInval);
-  const Waiter w = Block(lk, *s, s->rx, NewOp(OpKind::Accept), 0);
-  if (w.error) return FailAs(kInvalidSocket, w.error);
+  Waiter w;
+  if (const int error = Block(*s, lk, s->rx, NewOp(OpKind::Accept), 0, w)) return FailAs(kInvalidSocket, error);
   if (peer) *peer = FromSockaddr(w.from);
   return w.accepted;
 }
 
 int getsockname(SocketHandle h, Ipv4Endpoint* local) {
-  std::lock_guard lk(G().mu);
   const auto s = Find(h);
   if (!s) return kSocketError;
-  if (!s->bound) return Fail(kWsaeInval);
+  {
+    std::lock_guard lk(s->mu);
+    if (!s->bound) return Fail(kWsaeInval);
+  }
   sockaddr_in sa{};
-  socklen_t n = sizeof sa;
-  if (::getsockname(s->fd, reinterpret_cast<sockaddr*>(&sa), &n) != 0) return Fail(FromErrno(errno));
+  int rc = 0, err = 0;
+  if (!OnDescriptor(*s, [&] {
+        socklen_t n = sizeof sa;
+        rc = ::getsockname(s->fd, reinterpret_cast<sockaddr*>(&sa), &n);
+        err = errno;
+      })) {
+    return Fail(kWsaeNotSock);
+  }
+  if (rc != 0) return Fail(FromErrno(err));
   *local = FromSockaddr(sa);
   return 0;
 }

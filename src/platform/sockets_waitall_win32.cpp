@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
@@ -32,6 +33,66 @@ struct Queue {
   bool closed = false;
 };
 
+std::once_flag g_probeOnce;
+Provider g_provider = Provider::Ignores;
+std::atomic<bool> g_forced{false};
+
+// How long a receive of 8 bytes that got 4 may take to complete early: wine
+// completes at once, Windows never. Paid once, at the first TCP stream.
+constexpr DWORD kProbeMs = 200;
+
+// A connected loopback pair: first overlapped, second plain. False on any failure.
+bool LoopbackPair(SOCKET* a, SOCKET* b) {
+  SOCKET listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  *a = ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_OVERLAPPED);
+  *b = INVALID_SOCKET;
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int len = sizeof sa;
+  if (listener != INVALID_SOCKET && *a != INVALID_SOCKET &&
+      ::bind(listener, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 && ::listen(listener, 1) == 0 &&
+      ::getsockname(listener, reinterpret_cast<sockaddr*>(&sa), &len) == 0 &&
+      ::connect(*a, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0) {
+    *b = ::accept(listener, nullptr, nullptr);
+  }
+  if (listener != INVALID_SOCKET) ::closesocket(listener);
+  if (*b != INVALID_SOCKET) return true;
+  if (*a != INVALID_SOCKET) ::closesocket(*a);
+  return false;
+}
+
+// Receives 8 bytes with MSG_WAITALL and sends 4: honoured when the receive
+// is still pending a while later and completes full once the rest came.
+// Anything unclear leaves the layer on, which is right with either provider.
+Provider RunProbe() {
+  SOCKET a, b;
+  if (!LoopbackPair(&a, &b)) return Provider::Ignores;
+  // Static: should the receive outlive the probe, it still has its record and buffer.
+  static WSAOVERLAPPED ov;
+  static char buf[8];
+  ov = {};
+  ov.hEvent = ::WSACreateEvent();
+  WSABUF desc{sizeof buf, buf};
+  DWORD flags = MSG_WAITALL;
+  const auto completes = [](DWORD ms) { return ::WSAWaitForMultipleEvents(1, &ov.hEvent, FALSE, ms, FALSE) == WSA_WAIT_EVENT_0; };
+  Provider verdict = Provider::Ignores;
+  const int rc = ::WSARecv(a, &desc, 1, nullptr, &flags, &ov, nullptr);
+  const int error = rc == 0 ? 0 : ::WSAGetLastError();
+  if (error == WSAEOPNOTSUPP || error == WSAEINVAL) {
+    verdict = Provider::Refuses;
+  } else if (error == WSA_IO_PENDING && ::send(b, "0123", 4, 0) == 4 && !completes(kProbeMs) &&
+             ::send(b, "4567", 4, 0) == 4 && completes(1000)) {
+    DWORD n = 0;
+    if (::WSAGetOverlappedResult(a, &ov, &n, FALSE, &flags) && n == sizeof buf) verdict = Provider::Honours;
+  }
+  ::closesocket(a);  // ends a receive still pending
+  const bool ended = error != WSA_IO_PENDING || completes(1000);
+  ::closesocket(b);
+  if (ended) ::WSACloseEvent(ov.hEvent);  // else it stays: the record may still be written
+  return verdict;
+}
+
 std::mutex g_mu;
 std::map<SOCKET, std::shared_ptr<Queue>> g_queues;
 std::map<WSAOVERLAPPED*, std::unique_ptr<Recv>> g_recvs;
@@ -52,7 +113,7 @@ int PostHead(Queue& q) {
   r.ov->hEvent = event;
   if (event) ::WSAResetEvent(event);
   WSABUF rest{r.len - r.done, r.buf + r.done};
-  DWORD flags = MSG_WAITALL;
+  DWORD flags = g_provider == Provider::Refuses ? 0 : MSG_WAITALL;
   if (::WSARecv(q.s, &rest, 1, nullptr, &flags, r.ov, nullptr) == 0 || ::WSAGetLastError() == WSA_IO_PENDING) {
     q.headPosted = true;
     return 0;
@@ -92,6 +153,15 @@ void Advance(Queue& q) {
 }
 
 }  // namespace
+
+Provider Probe() {
+  std::call_once(g_probeOnce, [] { g_provider = RunProbe(); });
+  return g_provider;
+}
+
+bool InUse() { return Probe() != Provider::Honours || g_forced.load(std::memory_order_relaxed); }
+
+void UseForTest(bool layer) { g_forced = layer; }
 
 int Post(SOCKET s, WSABUF* buffer, WSAOVERLAPPED* ov) {
   std::lock_guard<std::mutex> lk(g_mu);

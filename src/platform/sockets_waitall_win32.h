@@ -1,15 +1,26 @@
 #pragma once
-// MSG_WAITALL on TCP receives, done by the socket layer itself: a receive
-// completes only when its buffer is full, at the end of the stream or on an
-// error, whatever the Winsock below does with the flag (wine 8 completes
-// with what has arrived). Overlapped receives of one socket are kept in a
+// MSG_WAITALL on TCP receives, done by the socket layer itself where
+// Winsock does not honour the flag (wine 8 completes with what has arrived):
+// a receive completes only when its buffer is full, at the end of the stream
+// or on an error. Where Winsock honours it, receives go to Winsock directly,
+// all of them in flight at once. Overlapped receives of one socket are kept in a
 // queue of the layer's and given to Winsock one at a time, the rest of a
 // partly filled one again, so they fill strictly in the order posted. A
 // record's event may be set while its receive still runs; its result, taken
-// with WSAGetOverlappedResult, is what counts. Only sockets_win32.cpp uses this.
+// with WSAGetOverlappedResult, is what counts. Only sockets_win32.cpp (and
+// the socket tests, to run both ways) use this.
 #include <winsock2.h>
 
 namespace net::waitall {
+
+// What Winsock does with MSG_WAITALL on an overlapped TCP receive, tried
+// once on a loopback pair at first use.
+enum class Provider { Honours, Ignores, Refuses };
+Provider Probe();
+// Receives with MSG_WAITALL go through this layer: where Winsock does not
+// honour the flag, or while a test asks for the layer.
+bool InUse();
+void UseForTest(bool layer);  // false: back to what the probe chose
 
 // WSARecv with MSG_WAITALL: 0 or SOCKET_ERROR with the last error set.
 int Post(SOCKET s, WSABUF* buffer, WSAOVERLAPPED* ov);

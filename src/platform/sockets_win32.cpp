@@ -92,7 +92,9 @@ int sendto(SocketHandle s, const void* buf, int len, int flags, const Ipv4Endpoi
   return ::sendto(s, static_cast<const char*>(buf), len, flags, reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
 }
 int recv(SocketHandle s, void* buf, int len, int flags) {
-  if (flags & MSG_WAITALL) return waitall::BlockingRecv(s, static_cast<char*>(buf), len, flags);
+  if ((flags & MSG_WAITALL) && waitall::InUse()) {
+    return waitall::BlockingRecv(s, static_cast<char*>(buf), len, flags & ~MSG_WAITALL);
+  }
   return ::recv(s, static_cast<char*>(buf), len, flags);
 }
 int recvfrom(SocketHandle s, void* buf, int len, int flags, Ipv4Endpoint* from) {
@@ -104,9 +106,10 @@ int recvfrom(SocketHandle s, void* buf, int len, int flags, Ipv4Endpoint* from) 
   return n;
 }
 
-// MSG_WAITALL receives go through the layer's own queue (sockets_waitall_win32.h).
+// MSG_WAITALL receives go through the layer's own queue where Winsock does
+// not honour the flag (sockets_waitall_win32.h).
 int WSARecv(SocketHandle s, WSABUF* buffer, DWORD* flags, WSAOVERLAPPED* ov) {
-  if (flags && ov && (*flags & MSG_WAITALL)) return waitall::Post(s, buffer, ov);
+  if (flags && ov && (*flags & MSG_WAITALL) && waitall::InUse()) return waitall::Post(s, buffer, ov);
   waitall::Forget(ov);
   return ::WSARecv(s, buffer, 1, nullptr, flags, ov, nullptr);
 }

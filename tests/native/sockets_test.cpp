@@ -18,6 +18,9 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+#include <winsock2.h>
+
+#include "platform/sockets_waitall_win32.h"
 #endif
 
 using namespace std::chrono_literals;
@@ -54,6 +57,30 @@ struct SocketsTest : ::testing::Test {
   void SetUp() override { ASSERT_EQ(net::WSAStartup(), 0); }
   void TearDown() override { EXPECT_EQ(net::WSACleanup(), 0); }
 };
+
+// The tests of TCP receives run twice on Windows: with MSG_WAITALL done the
+// way the probe chose for this Winsock, and done by the layer's own filling
+// whatever Winsock does. Natively the layer always fills them itself.
+struct SocketsWaitAllTest : SocketsTest, ::testing::WithParamInterface<bool> {
+  void SetUp() override {
+    SocketsTest::SetUp();
+    UseLayer(GetParam());
+  }
+  void TearDown() override {
+    UseLayer(false);
+    SocketsTest::TearDown();
+  }
+  static void UseLayer(bool layer) {
+#if defined(_WIN32)
+    net::waitall::UseForTest(layer);
+#endif
+  }
+};
+#if defined(_WIN32)
+INSTANTIATE_TEST_SUITE_P(AsProbedAndByTheLayer, SocketsWaitAllTest, ::testing::Values(false, true));
+#else
+INSTANTIATE_TEST_SUITE_P(ByTheLayer, SocketsWaitAllTest, ::testing::Values(false));
+#endif
 
 // A socket closed at scope end unless released.
 struct Sock {
@@ -386,7 +413,7 @@ TEST_F(SocketsTest, ConnectToAClosedPortIsRefused) {
 
 // ---- Overlapped TCP receives.
 
-TEST_F(SocketsTest, PostedReceivesFillInTheOrderPosted) {
+TEST_P(SocketsWaitAllTest, PostedReceivesFillInTheOrderPosted) {
   constexpr std::size_t kBlock = 1000, kSlots = 4;
   std::vector<std::unique_ptr<Slot>> slots;
   for (std::size_t i = 0; i < kSlots; ++i) slots.push_back(std::make_unique<Slot>(kBlock));
@@ -410,7 +437,7 @@ TEST_F(SocketsTest, PostedReceivesFillInTheOrderPosted) {
 
 // Wine completes MSG_WAITALL receives with what has arrived; the layer
 // gives the rest of the buffer to Winsock again, in the order posted.
-TEST_F(SocketsTest, WaitAllReceiveCompletesOnlyWhenFull) {
+TEST_P(SocketsWaitAllTest, WaitAllReceiveCompletesOnlyWhenFull) {
   NoteWine("MSG_WAITALL is ignored by Winsock; the layer completes receives only when full");
   Slot slot(1000);
   Sock link, peer;
@@ -432,7 +459,7 @@ TEST_F(SocketsTest, WaitAllReceiveCompletesOnlyWhenFull) {
   EXPECT_EQ(slot.data, stream);
 }
 
-TEST_F(SocketsTest, EndOfStreamCompletesWaitAllReceivesEarly) {
+TEST_P(SocketsWaitAllTest, EndOfStreamCompletesWaitAllReceivesEarly) {
   Slot first(1000), second(1000);
   Sock link, peer;
   ASSERT_NO_FATAL_FAILURE(Connect(link, peer));
@@ -456,7 +483,7 @@ TEST_F(SocketsTest, EndOfStreamCompletesWaitAllReceivesEarly) {
 // closesocket ends every pending operation, TCP and UDP alike, signals the
 // events, and a waiter that was already inside WSAGetOverlappedResult learns
 // WSA_OPERATION_ABORTED. The stale handle is no socket any more.
-TEST_F(SocketsTest, CloseAbortsPendingReceivesAndSignalsTheirEvents) {
+TEST_P(SocketsWaitAllTest, CloseAbortsPendingReceivesAndSignalsTheirEvents) {
   std::vector<std::unique_ptr<Slot>> tcpSlots, udpSlots;
   for (int i = 0; i < 3; ++i) tcpSlots.push_back(std::make_unique<Slot>(1000));
   for (int i = 0; i < 2; ++i) udpSlots.push_back(std::make_unique<Slot>(1458));
@@ -501,7 +528,7 @@ TEST_F(SocketsTest, CloseAbortsPendingReceivesAndSignalsTheirEvents) {
 
 // CancelIoEx ends one receive, or all of a socket's, with
 // WSA_OPERATION_ABORTED; the others keep their place in the order.
-TEST_F(SocketsTest, CancelEndsOneReceiveAndTheOthersFillInOrder) {
+TEST_P(SocketsWaitAllTest, CancelEndsOneReceiveAndTheOthersFillInOrder) {
   std::vector<std::unique_ptr<Slot>> slots;
   for (int i = 0; i < 4; ++i) slots.push_back(std::make_unique<Slot>(100));
   Sock link, peer;
@@ -538,7 +565,7 @@ TEST_F(SocketsTest, CancelEndsOneReceiveAndTheOthersFillInOrder) {
 
 // ---- Overlapped sends.
 
-TEST_F(SocketsTest, OverlappedSendCompletesWhenEverythingIsWritten) {
+TEST_P(SocketsWaitAllTest, OverlappedSendCompletesWhenEverythingIsWritten) {
   constexpr std::size_t kBig = 8 << 20;
   const std::vector<char> data = Pattern(kBig, 9);
   std::vector<char> got(kBig);
@@ -573,7 +600,7 @@ TEST_F(SocketsTest, OverlappedSendCompletesWhenEverythingIsWritten) {
 
 // ---- Blocking receives.
 
-TEST_F(SocketsTest, BlockingReceivesHonourTheReceiveTimeout) {
+TEST_P(SocketsWaitAllTest, BlockingReceivesHonourTheReceiveTimeout) {
   Sock udp;
   ASSERT_NO_FATAL_FAILURE(BindUdp(udp));
   ASSERT_EQ(net::setsockopt(udp, net::SockOpt::RcvTimeo, 200), 0);
@@ -598,7 +625,7 @@ TEST_F(SocketsTest, BlockingReceivesHonourTheReceiveTimeout) {
   EXPECT_LT(MsSince(t0), 3000);
 }
 
-TEST_F(SocketsTest, BlockingReceivesEndWhenAnotherThreadCloses) {
+TEST_P(SocketsWaitAllTest, BlockingReceivesEndWhenAnotherThreadCloses) {
   Sock link, peer, udp;
   ASSERT_NO_FATAL_FAILURE(Connect(link, peer));
   ASSERT_NO_FATAL_FAILURE(BindUdp(udp));
@@ -660,6 +687,63 @@ TEST_F(SocketsTest, ConnectBlockedInAnotherThreadEndsWhenItsSocketCloses) {
   }
   GTEST_SKIP() << "no connect blocked on this system's loopback";
 }
+
+// Posting an overlapped receive resets its record's event, so that the
+// data tasks need not reset it themselves before each post.
+TEST_P(SocketsWaitAllTest, PostingAReceiveResetsItsEvent) {
+  Slot stream(100), plain(100), datagram(100);
+  Sock link, peer, rx, tx;
+  ASSERT_NO_FATAL_FAILURE(Connect(link, peer));
+  ASSERT_NO_FATAL_FAILURE(BindUdp(rx));
+  ASSERT_NO_FATAL_FAILURE(BindUdp(tx));
+  for (Slot* slot : {&stream, &plain, &datagram}) ASSERT_TRUE(net::WSASetEvent(slot->ov.hEvent));
+  ASSERT_EQ(PostRecv(link, stream, net::kMsgWaitAll), 0);
+  EXPECT_FALSE(net::WSAWaitForEvent(stream.ov.hEvent, 0)) << "TCP, MSG_WAITALL";
+  ASSERT_EQ(PostRecv(link, plain, 0), 0);
+  EXPECT_FALSE(net::WSAWaitForEvent(plain.ov.hEvent, 0)) << "TCP";
+  ASSERT_EQ(PostRecvFrom(rx, datagram), 0);
+  EXPECT_FALSE(net::WSAWaitForEvent(datagram.ov.hEvent, 0)) << "UDP";
+
+  // And each completes as usual.
+  const std::vector<char> data = Pattern(200, 6);
+  ASSERT_NO_FATAL_FAILURE(SendAll(peer, data.data(), 200));
+  ASSERT_EQ(net::sendto(tx, data.data(), 100, 0, LocalOf(rx)), 100);
+  for (Slot* slot : {&stream, &plain}) {
+    const Outcome r = Completed(link, *slot);
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.bytes, 100u);
+  }
+  const Outcome r = Completed(rx, datagram);
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.bytes, 100u);
+}
+
+#if defined(_WIN32)
+// The probe's verdict is what a receive given straight to Winsock shows.
+TEST_F(SocketsTest, WaitAllProbeTellsWhatWinsockDoes) {
+  const net::waitall::Provider verdict = net::waitall::Probe();
+  if (verdict == net::waitall::Provider::Ignores) NoteWine("the MSG_WAITALL probe finds the flag ignored: the layer fills receives");
+  Sock link, peer;
+  ASSERT_NO_FATAL_FAILURE(Connect(link, peer));
+  Slot slot(1000);
+  DWORD flags = MSG_WAITALL;
+  const int rc = ::WSARecv(link, reinterpret_cast<WSABUF*>(&slot.desc), 1, nullptr, &flags, &slot.ov, nullptr);
+  const int error = rc == 0 ? 0 : ::WSAGetLastError();
+  if (verdict == net::waitall::Provider::Refuses) {
+    EXPECT_NE(error, WSA_IO_PENDING);
+    return;
+  }
+  ASSERT_EQ(error, WSA_IO_PENDING);
+  const std::vector<char> stream = Pattern(1000, 9);
+  ASSERT_NO_FATAL_FAILURE(SendAll(peer, stream.data(), 400));
+  const bool early = net::WSAWaitForEvent(slot.ov.hEvent, 500);
+  EXPECT_EQ(verdict == net::waitall::Provider::Honours, !early);
+  ASSERT_NO_FATAL_FAILURE(SendAll(peer, stream.data() + 400, 600));
+  EXPECT_TRUE(net::WSAWaitForEvent(slot.ov.hEvent, 5000));
+  DWORD bytes = 0;
+  EXPECT_TRUE(::WSAGetOverlappedResult(link, &slot.ov, &bytes, TRUE, &flags));
+}
+#endif
 
 // ---- UDP.
 

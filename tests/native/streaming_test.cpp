@@ -82,6 +82,9 @@ TEST_F(StreamingTest, UDPTransportStopsTheTCPDataTask) {
   w->RB_UDP->SetChecked(true);
   UDPTaskHandle.set(RunningTask());  // kept: no real UDP task numbers its start frames meanwhile
   ReTaskHandle.set(StoppableTask());
+  // A UDP data task already there is kept: a real one would number its
+  // start frame at any moment, and only the stop frame is looked for here.
+  UDPTaskHandle.set(RunningTask());
   const std::uint32_t counter = LANCmdCounter;
   EXPECT_EQ(StartHW64(14000000), 130560) << "the LAN part counts, no USB output ticked";
   EXPECT_FALSE(ReTaskHandle);
@@ -89,6 +92,7 @@ TEST_F(StreamingTest, UDPTransportStopsTheTCPDataTask) {
   EXPECT_EQ(LANStopRequest, 0);
   EXPECT_EQ(LANDeliverSamples, 1);
   EXPECT_EQ(USBDeliverSamples, 0);
+  UDPTaskHandle.Release();
 }
 
 TEST_F(StreamingTest, RunningDataTasksAreKept) {

@@ -78,8 +78,9 @@ kill "$sim" 2>/dev/null
 wait "$sim" 2>/dev/null
 
 # The socket layer against wine's Winsock, with what wine does differently,
-# and the LAN link's tests against the simulated receiver on Winsock.
-for check in kxj_sockets_test kxj_lan_test; do
+# the LAN link's tests against the simulated receiver on Winsock, and the
+# sample conversions as 32-bit code.
+for check in kxj_sockets_test kxj_lan_test kxj_conversion_test; do
   out=$( (cd "$build" && timeout 300 wine "$check.exe" 2>&1) | tr -d '\r')
   echo "$out" | grep -E '^wine: ' | sort -u
   if echo "$out" | grep -qE '^\[  PASSED  \] [0-9]+ tests?\.$' && ! echo "$out" | grep -q '^\[  FAILED  \]'; then

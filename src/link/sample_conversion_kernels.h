@@ -1,0 +1,17 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// The 16-bit expansions of each conversion path, on exactly `n` samples
+// (sample_conversion.cpp cuts the counts to the room and picks the path).
+namespace rlink::conversion {
+
+void Expand16Scalar(const std::uint8_t* words, std::size_t n, std::uint8_t* out);
+void Expand16PairsScalar(const std::uint8_t* words, std::size_t n, std::uint8_t* outA, std::uint8_t* outB);
+
+// False where the CPU cannot run the SSSE3 functions (or the build has none).
+bool CpuHasSsse3();
+void Expand16Ssse3(const std::uint8_t* words, std::size_t n, std::uint8_t* out);
+void Expand16PairsSsse3(const std::uint8_t* words, std::size_t n, std::uint8_t* outA, std::uint8_t* outB);
+
+}  // namespace rlink::conversion
