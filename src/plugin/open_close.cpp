@@ -1,9 +1,11 @@
 #include <exception>
 #include <memory>
 
+#include "platform/own_code.h"
 #include "common/receiver_state.h"
 #include "link/command_frames.h"
 #include "link/stream_sockets.h"
+#include "link/usb_data_task.h"
 #include "link/usb_device.h"
 #include "panel/control_window.h"
 #include "panel/windows.h"
@@ -11,6 +13,8 @@
 #include "platform/clock.h"
 #include "platform/ft60x.h"
 #include "platform/sockets.h"
+#include "platform/tasks.h"
+#include "plugin/export_guard.h"
 #include "plugin/extio_exports.h"
 #include "plugin/lan_data_tasks.h"
 #include "plugin/lifecycle.h"
@@ -19,15 +23,44 @@ using namespace common;
 using panel::F_ZEL1;
 
 namespace plugin {
+
+void (*FirstOpenStepHook)(FirstOpenStep) = nullptr;
+
 namespace {
 
 bool g_winsockStarted = false;
 
+// How long a host thread other than the window's waits in CloseHW for the
+// window's thread to carry out the close.
+constexpr std::uint32_t kForeignCloseWaitMs = 2000;
+
 forms::TApplication& App() { return forms::Application(); }
 
 void Pump() {
+  plat::OwnCode inside;
   App().ProcessMessages();
   App().HandleMessage();
+}
+
+// Pumps inside the open; false when a close arrived meanwhile.
+bool PumpInside() {
+  Pump();
+  return !plat::ClosePending();
+}
+
+void Step(FirstOpenStep s) {
+  if (FirstOpenStepHook) FirstOpenStepHook(s);
+}
+
+void CloseNormally() { LastClose(CloseMode{}); }
+
+// Safe from any thread and inside any callback: nothing is delivered any
+// more and the data tasks leave their loops.
+void StopDelivery() {
+  USBDeliverSamples = 0;
+  LANDeliverSamples = 0;
+  USBStopRequest = 1;
+  LANStopRequest = 1;
 }
 
 void CloseUSBDevice() {
@@ -70,10 +103,12 @@ void OpenLinks(panel::TF_ZEL1& w) {
   }
   if (tryUsb) {
     w.OpenUSBReceiver(50, false);
+    if (plat::ClosePending()) return;
     if (w.CB_USB->Checked() && FTHandle.load() != nullptr) return;
     if (!w.CB_USB->Checked()) {
-      Pump();
+      const bool goOn = PumpInside();
       CloseUSBDevice();
+      if (!goOn) return;
     }
   } else {
     CloseUSBDevice();
@@ -104,38 +139,54 @@ void PushSettings(panel::TF_ZEL1& w) {
   w.B_CLKSetClick(w.B_CLKSet);
 }
 
-bool FirstOpen() {
+bool RunFirstOpen() {
   USBStopRequest = 0;
   LANStopRequest = 0;
   USBDeliverSamples = 0;
   LANDeliverSamples = 0;
+  Step(FirstOpenStep::Pool);
   TaskPool.set(std::make_shared<plat::TThreadPool>());
+  Step(FirstOpenStep::Queues);
   USBCmdQueue.Create();
   LANCmdQueue.Create();
+  Step(FirstOpenStep::Window);
   if (!F_ZEL1) CreateWindowAndDeviceList();
   if (!F_ZEL1) return false;
+  plat::SetWindowThread();
+  panel::TF_ZEL1& w = *F_ZEL1;
+  Step(FirstOpenStep::Show);
+  w.Show();
+  if (!PumpInside()) return false;
+  w.BringToFront();
+  if (!PumpInside()) return false;
+  Step(FirstOpenStep::Links);
+  OpenLinks(w);
+  if (plat::ClosePending()) return false;
+  Step(FirstOpenStep::Settings);
+  PushSettings(w);
+  if (plat::ClosePending()) return false;
+  Step(FirstOpenStep::Finish);
+  w.CB_SontopClick(w.CB_Sontop);
+  w.SendMixCommand();
+  w.RB_VHF1Click(w.RB_HF2);
+  if (plat::ClosePending()) return false;
+  OpenCount = 1;
+  return true;
+}
+
+// Runs inside the export's scope: a failed open is undone by the last close
+// as soon as the export has unwound, whichever link it had reached.
+bool FirstOpen() {
+  bool ok = false;
   try {
-    panel::TF_ZEL1& w = *F_ZEL1;
-    w.Show();
-    Pump();
-    w.BringToFront();
-    Pump();
-    OpenLinks(w);
-    PushSettings(w);
-    OpenCount = 1;
-    w.CB_SontopClick(w.CB_Sontop);
-    w.SendMixCommand();
-    w.RB_VHF1Click(w.RB_HF2);
+    ok = RunFirstOpen();
   } catch (...) {
-    if (FTHandle.load() != nullptr) {
-      // A data task that was started reads the device: stop it first.
-      USBStopRequest = 1;
-      if (plat::ITask t = USBTaskHandle.get(); t && t.Wait(2000)) USBTaskHandle.Release();
-      CloseUSBDevice();
-      OpenCount = 0;
-    }
   }
-  return OpenCount != 0;
+  if (!ok) {
+    StopDelivery();
+    plat::RequestClose(&CloseNormally);
+  }
+  return ok;
 }
 
 // At process end the tasks are already gone, without their own stop frames.
@@ -144,8 +195,9 @@ std::uint32_t LANTaskBudget(const CloseMode& mode) { return mode.skipWaits ? 0 :
 void StopUSBTask(const CloseMode& mode) {
   plat::ITask t = USBTaskHandle.get();
   if (!t) return;
-  if (mode.skipWaits) {
-    USBTaskHandle.Release();
+  // At process end it is gone; on its own thread it ends once this returns.
+  if (mode.skipWaits || t.IsCurrent()) {
+    rlink::GiveUpUSBTask(USBTaskHandle);
     return;
   }
   if (t.Wait(2000)) {
@@ -157,9 +209,10 @@ void StopUSBTask(const CloseMode& mode) {
   if (!mode.fromLoader) Pump();
   if (t.Wait(2000)) {
     USBTaskHandle.Release();
-  } else if (!mode.fromLoader) {
-    App().MessageBox("Can't close USB-Task!", "Close USB", forms::kMbOk);
+    return;
   }
+  if (!mode.fromLoader) App().MessageBox("Can't close USB-Task!", "Close USB", forms::kMbOk);
+  rlink::GiveUpUSBTask(USBTaskHandle);  // the device is closed below: it must not touch it again
 }
 
 }  // namespace
@@ -171,10 +224,7 @@ void LastClose(const CloseMode& mode) {
     F_ZEL1->Timer2->SetEnabled(false);
     F_ZEL1->T_Update->SetEnabled(false);
   }
-  USBDeliverSamples = 0;
-  LANDeliverSamples = 0;
-  USBStopRequest = 1;
-  LANStopRequest = 1;
+  StopDelivery();
   StopLanDataTask(UDPTaskHandle, TransportUDP, LANTaskBudget(mode));
   rlink::CloseUDPSocket();
   StopLanDataTask(ReTaskHandle, TransportTCP, LANTaskBudget(mode));
@@ -210,12 +260,14 @@ int LibraryEntry(void*, std::uint32_t reason, bool terminating) {
   if (reason != 0) return 1;
   // Unloaded while open: the tasks must end before the code they run goes,
   // whatever the open count. At process end they are gone already.
-  if (terminating ? OpenCount == 1 : OpenCount != 0) {
+  const bool held = plat::ClosePending();
+  if (held || (terminating ? OpenCount == 1 : OpenCount != 0)) {
     try {
       LastClose(CloseMode{terminating, true});
     } catch (...) {
     }
   }
+  plat::ResetOwnCode();
   // The pool's threads run this module's code; let them leave it before it is unmapped.
   if (!terminating && plat::WaitForPoolThreadsToEnd(1000)) plat::Sleep(20);
   return 0;
@@ -224,11 +276,10 @@ int LibraryEntry(void*, std::uint32_t reason, bool terminating) {
 }  // namespace plugin
 
 bool KXJ_STDCALL OpenHW() {
-  try {
-    return OpenCount != 0 ? plugin::FurtherOpen() : plugin::FirstOpen();
-  } catch (...) {
-    return false;
-  }
+  // A close still held from an earlier callback goes first.
+  plat::RunPendingClose();
+  if (plat::ClosePending()) return false;
+  return plugin::Guard(false, [] { return OpenCount != 0 ? plugin::FurtherOpen() : plugin::FirstOpen(); });
 }
 
 void KXJ_STDCALL CloseHW() {
@@ -237,7 +288,11 @@ void KXJ_STDCALL CloseHW() {
       OpenCount = OpenCount - 1;
       return;
     }
-    plugin::LastClose(plugin::CloseMode{});
+    plugin::StopDelivery();
+    if (plat::RequestClose(&plugin::CloseNormally)) return;
+    // Held for the window's thread. A host thread waits for it; a task of
+    // ours must not (that thread may be waiting for this task).
+    if (!plat::OnWindowThread() && !plat::OnPoolThread()) plat::AwaitPendingClose(plugin::kForeignCloseWaitMs);
   } catch (...) {
   }
 }
