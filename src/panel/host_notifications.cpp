@@ -2,6 +2,7 @@
 
 #include "platform/own_code.h"
 #include "panel/control_window.h"
+#include "platform/clock.h"
 #include "platform/forms/forms.h"
 
 namespace panel {
@@ -15,6 +16,13 @@ void NotifyHost(common::ExtIOCallback callback, int code) {
 }
 
 bool AwaitReadBack(TF_ZEL1& w, common::Shared<std::uint32_t>& pending) {
+  if (!plat::OnWindowThread()) {
+    // Timer3 ticks on the window's thread, which may be waiting for this one.
+    const std::uint64_t start = plat::NowMs();
+    while (pending != 0 && !plat::ClosePending() && plat::NowMs() - start < kReadBackBoundMs) plat::Sleep(kReadBackPollMs);
+    pending = 1;
+    return !plat::ClosePending();
+  }
   forms::TApplication& app = forms::Application();
   plat::OwnCode inside;
   while (pending != 0) {

@@ -19,6 +19,8 @@ enum HostNotification : int {
 // How long one blocking step of the read-back wait may last: short, so that
 // a read-back from another host thread is seen soon.
 inline constexpr std::uint32_t kReadBackPollMs = 10;
+// The read-back wait's bound (Timer3's interval).
+inline constexpr std::uint32_t kReadBackBoundMs = 500;
 
 // Calls the host's callback with a notification. A failure raised inside
 // the host's code ends there.

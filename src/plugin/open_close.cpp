@@ -1,5 +1,7 @@
+#include <chrono>
 #include <exception>
 #include <memory>
+#include <mutex>
 
 #include "platform/own_code.h"
 #include "common/receiver_state.h"
@@ -12,6 +14,7 @@
 #include "platform/forms/forms.h"
 #include "platform/clock.h"
 #include "platform/ft60x.h"
+#include "platform/module_pin.h"
 #include "platform/sockets.h"
 #include "platform/tasks.h"
 #include "plugin/export_guard.h"
@@ -217,7 +220,17 @@ void StopUSBTask(const CloseMode& mode) {
 
 }  // namespace
 
+// One last close at a time: the entry routine's may meet one that the
+// window's thread runs.
+std::timed_mutex g_closing;
+
 void LastClose(const CloseMode& mode) {
+  std::unique_lock<std::timed_mutex> one(g_closing, std::defer_lock);
+  if (!one.try_lock_for(std::chrono::milliseconds(mode.fromLoader ? 3000 : 0))) {
+    // Ours is still running the other one: its code must stay.
+    if (mode.fromLoader) plat::KeepModuleMapped();
+    return;
+  }
   // The close's message boxes pump messages: no watchdog reopen or status
   // tick reconnect may start while the links are being taken down.
   if (F_ZEL1) {
@@ -268,8 +281,15 @@ int LibraryEntry(void*, std::uint32_t reason, bool terminating) {
     }
   }
   plat::ResetOwnCode();
-  // The pool's threads run this module's code; let them leave it before it is unmapped.
-  if (!terminating && plat::WaitForPoolThreadsToEnd(1000)) plat::Sleep(20);
+  if (terminating) return 0;
+  // The pool's threads run this module's code; let them leave it before it
+  // is unmapped. One that does not (held in a host callback, or the very
+  // thread unloading us from inside one) would return into it: it stays.
+  if (plat::WaitForPoolThreadsToEnd(1000)) {
+    plat::Sleep(20);
+  } else {
+    plat::KeepModuleMapped();
+  }
   return 0;
 }
 

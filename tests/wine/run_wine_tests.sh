@@ -52,6 +52,13 @@ host_run session-unload
 with_usb=1 host_run usb-session
 with_usb=1 host_run usb-unload
 with_usb=1 host_run demo 2
+# Hosts that close from inside our code, from other threads, and unload under a held callback.
+host_run hostile-open
+with_usb=1 host_run hostile-notify
+host_run hostile-threads
+host_run hostile-thread-close
+with_usb=1 host_run hostile-callback
+with_usb=1 host_run hostile-unload-held
 
 # The main job's session over the LAN: the simulated receiver listens on
 # 192.168.1.10, which is loopback in this namespace.

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "demo_session.h"
+#include "hostile_host.h"
 
 #include <atomic>
 #include <cstdio>
@@ -234,7 +235,9 @@ int main(int argc, char** argv) {
   if (mode == "demo") g_failures += RunDemo(dll, argc > 3 ? std::atoi(argv[3]) : 6);
   if (mode == "usb-session") RunUsbSession(dll, false);
   if (mode == "usb-unload") RunUsbSession(dll, true);
-  Check(FreeLibrary(dll) != 0, "FreeLibrary");
+  bool unloaded = false;
+  if (mode.rfind("hostile-", 0) == 0) g_failures += RunHostile(dll, mode, unloaded);
+  if (!unloaded) Check(FreeLibrary(dll) != 0, "FreeLibrary");
   if (mode == "usb-unload") {
     const int atUnload = g_blocks;
     PumpFor(1000);
