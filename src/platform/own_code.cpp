@@ -36,6 +36,11 @@ void SetWindowThread() {
   g_windowThread = std::this_thread::get_id();
 }
 
+void ForgetWindowThread() {
+  std::lock_guard<std::mutex> lk(g_lock);
+  g_windowThread = std::thread::id();
+}
+
 bool OnWindowThread() {
   std::lock_guard<std::mutex> lk(g_lock);
   return g_windowThread == std::thread::id() || g_windowThread == std::this_thread::get_id();

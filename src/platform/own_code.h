@@ -20,8 +20,9 @@ class OwnCode {
   OwnCode& operator=(const OwnCode&) = delete;
 };
 
-// The calling thread holds the control window from now on.
+// The calling thread holds the control window from now on; or no thread does.
 void SetWindowThread();
+void ForgetWindowThread();
 // The caller is the window's thread (or no window thread is known yet).
 bool OnWindowThread();
 // The window's thread is inside a scope right now (the caller being it).

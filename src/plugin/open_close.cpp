@@ -2,6 +2,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "platform/own_code.h"
 #include "common/receiver_state.h"
@@ -222,11 +223,21 @@ void StopUSBTask(const CloseMode& mode) {
 
 // One last close at a time: the entry routine's may meet one that the
 // window's thread runs.
-std::timed_mutex g_closing;
+std::mutex g_closing;
+
+// From the loader the other close gets a little time to end.
+bool TakeClose(std::unique_lock<std::mutex>& one, bool fromLoader) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(fromLoader ? 3000 : 0);
+  while (!one.try_lock()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
 
 void LastClose(const CloseMode& mode) {
-  std::unique_lock<std::timed_mutex> one(g_closing, std::defer_lock);
-  if (!one.try_lock_for(std::chrono::milliseconds(mode.fromLoader ? 3000 : 0))) {
+  std::unique_lock<std::mutex> one(g_closing, std::defer_lock);
+  if (!TakeClose(one, mode.fromLoader)) {
     // Ours is still running the other one: its code must stay.
     if (mode.fromLoader) plat::KeepModuleMapped();
     return;
@@ -267,6 +278,7 @@ void LastClose(const CloseMode& mode) {
   }
   TaskPool.reset();
   OpenCount = 0;
+  if (!F_ZEL1) plat::ForgetWindowThread();
 }
 
 int LibraryEntry(void*, std::uint32_t reason, bool terminating) {
