@@ -1,6 +1,7 @@
 // The main job: a host session against the simulated receiver, printing what
 // a user would watch: blocks per second, sample rate, frequency, lost blocks.
 #include "demo_session.h"
+#include "host_pump.h"
 
 #include <windows.h>
 
@@ -45,18 +46,6 @@ int __cdecl DemoCallback(int count, int status, float, void* data) {
   return 0;
 }
 
-void Pump(DWORD ms) {
-  const DWORD start = GetTickCount();
-  while (GetTickCount() - start < ms) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-}
-
 template <typename F>
 F Proc(HMODULE dll, const char* name) {
   return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(dll, name)));
@@ -88,7 +77,7 @@ int RunDemo(HMODULE dll, int seconds) {
   int failures = size == 130560 ? 0 : 1;
   int last = 0;
   for (int s = 1; s <= seconds; ++s) {
-    Pump(1000);
+    PumpFor(1000);
     const int now = g_blocks;
     std::printf("demo: t=%ds blocks/s=%d sample-rate=%d Hz frequency=%lld Hz lost=%d\n", s, now - last, getSR(),
                 getLO(), g_lost.load());

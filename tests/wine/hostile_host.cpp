@@ -1,5 +1,7 @@
 #include "hostile_host.h"
 
+#include "host_pump.h"
+
 #include <atomic>
 #include <cstdio>
 #include <string>
@@ -35,17 +37,7 @@ int StartHW(int f) { return Proc<StartHWFn>("StartHW")(f); }
 void StopHW() { Proc<StopHWFn>("StopHW")(); }
 long long SetHWLO64(long long f) { return Proc<SetHWLO64Fn>("SetHWLO64")(f); }
 
-void Pump(DWORD ms) {
-  const DWORD start = GetTickCount();
-  while (GetTickCount() - start < ms) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-}
+void Pump(DWORD ms) { PumpFor(ms); }
 
 // Waits for a thread while dispatching messages, as a GUI thread does.
 bool PumpUntilEnded(HANDLE thread, DWORD ms) {

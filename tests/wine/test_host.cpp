@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "demo_session.h"
+#include "host_pump.h"
 #include "hostile_host.h"
 
 #include <atomic>
@@ -136,18 +137,6 @@ int __cdecl CountingCallback(int count, int, float, void*) {
   return 0;
 }
 
-// Waits as a host's GUI thread does, dispatching its messages.
-void PumpFor(DWORD ms, const std::atomic<int>* until = nullptr, int atLeast = 0) {
-  const DWORD start = GetTickCount();
-  while (GetTickCount() - start < ms && !(until && *until >= atLeast)) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-}
 
 // Streaming over USB through the stand-in FT60x library beside the host:
 // open, start, blocks, tune, then stop and close, or (`unload`) leave it
