@@ -205,7 +205,10 @@ FT_STATUS Ft60xSim::Close(FT_HANDLE handle) {
   std::lock_guard<std::mutex> lk(m_);
   FT_STATUS st = Enter(Call::Close);
   auto it = std::find_if(handles_.begin(), handles_.end(), [&](const HandleEntry& h) { return h.handle == handle; });
-  if (st == FT_OK && it == handles_.end()) st = FT_INVALID_HANDLE;
+  if (st == FT_OK && it == handles_.end()) {
+    st = FT_INVALID_HANDLE;
+    if (handle) ++staleCalls_;
+  }
   if (st == FT_OK) {
     EndWhere([&](const Transfer& t) { return t.owner == handle; }, FT_ABORTED);
     std::erase_if(records_, [&](const auto& r) { return r.second->owner == handle; });
@@ -393,6 +396,7 @@ FT_STATUS Ft60xSim::Logged(Call call, UCHAR pipe, ULONG value, FT_STATUS result)
 FT_STATUS Ft60xSim::CheckHandle(FT_HANDLE handle) const {
   for (const auto& h : handles_)
     if (h.handle == handle) return h.live ? FT_OK : FT_DEVICE_NOT_FOUND;
+  if (handle) ++staleCalls_;
   return FT_INVALID_HANDLE;
 }
 

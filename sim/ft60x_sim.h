@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <array>
 #include <chrono>
 #include <condition_variable>
@@ -120,6 +121,8 @@ class Ft60xSim {
   ULONG PipeTimeout(UCHAR pipe) const;
   std::size_t ReadsPending() const;
   FT_HANDLE OpenHandle() const;  // the live handle, or null
+  // Calls made with a handle that was closed before (or never issued).
+  int StaleHandleCalls() const { return staleCalls_.load(); }
 
   // The library's calls, as Ft60xBridge() forwards them.
   FT_STATUS CreateDeviceInfoList(LPDWORD numDevices);
@@ -140,6 +143,7 @@ class Ft60xSim {
   FT_STATUS CycleDevicePort(FT_HANDLE handle);
 
  private:
+  mutable std::atomic<int> staleCalls_{0};
   using TimePoint = std::chrono::steady_clock::time_point;
 
   enum class State { Idle, Pending, Done };

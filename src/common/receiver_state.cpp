@@ -1,3 +1,4 @@
+#include "platform/own_code.h"
 #include "common/receiver_state.h"
 
 namespace common {
@@ -64,6 +65,7 @@ ObjectCell<plat::TCriticalSection> UpdateReplyLock;
 Shared<std::int32_t> UpdateReply{0};
 
 void ResetReceiverStateForTest() {
+  plat::ResetOwnCode();
   FTHandle = nullptr;
   FTDeviceCount = 0;
   LANSocket = net::kInvalidSocket;

@@ -4,7 +4,10 @@
 namespace rlink {
 
 void DeliverToHostSlots(StreamSource channel1, StreamSource channel2, std::uint8_t* first, std::uint8_t* second) {
+  const bool usb = channel1 == SourceCh1USB;
   for (int i = 0; i < 4; ++i) {
+    // A close from inside an earlier slot's callback ends delivery at once.
+    if (!(usb ? common::USBDeliverSamples : common::LANDeliverSamples)) return;
     const std::uint32_t source = common::CallbackSources[i];
     std::uint8_t* block = source == channel1 ? first : source == channel2 ? second : nullptr;
     if (!block) continue;

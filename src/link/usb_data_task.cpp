@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 #include "common/receiver_state.h"
 #include "link/command_frames.h"
@@ -23,6 +24,10 @@ enum class Next { Loop, Exit };
 // out) and a newer one started leaves the device, the ring and the sender to
 // the newer one as soon as it sees that it is no longer the latest.
 common::Shared<std::uint32_t> g_latestTask{0};
+// Held by a data task around its bridge calls (never around a host callback),
+// and by GiveUpUSBTask while it retires the task: once retired, a task makes
+// no further bridge call, so the stopper may close the handle.
+std::mutex g_deviceUse;
 
 // The body's own state: the eight read slots and where the loop stands.
 class UsbStream {
@@ -95,9 +100,12 @@ void UsbStream::CountShort() {
 
 Next UsbStream::Step() {
   const auto& ft = ft60x::Bridge();
+  std::unique_lock<std::mutex> use(g_deviceUse);
+  if (Superseded()) return Next::Exit;
   ft60x::FT_HANDLE h = common::FTHandle.load();
   Slot& s = slots_[slot_];
   const ft60x::FT_STATUS status = ft.FT_GetOverlappedResult(h, &s.ov, &s.count, 1);
+  use.unlock();
   if (Superseded()) return Next::Exit;
   if (status != ft60x::FT_OK) {
     ++run_;
@@ -124,12 +132,17 @@ Next UsbStream::Step() {
       } else {
         DeliverToHostSlots(SourceCh1USB, SourceCh2USB, SampleBufferA,
                            c == Converted::TwoChannels ? SampleBufferB : SampleBufferA);
-        if (Superseded()) return Next::Exit;  // given up while a callback held it
       }
     }
+    use.lock();
+    if (Superseded()) return Next::Exit;  // given up while a callback held it
     PumpUSBCommands(StatusBatch.AsList());
   }
 
+  if (!use.owns_lock()) use.lock();
+  if (Superseded()) return Next::Exit;
+  h = common::FTHandle.load();
+  if (!h) return Next::Exit;
   s.count = 0;
   ft.FT_ReadPipeEx(h, common::kPipeStreamIn, Buffer(slot_), TransferBytes(), &s.count, &s.ov);
   slot_ = (slot_ + 1) % common::kUSBRingSlots;
@@ -138,6 +151,8 @@ Next UsbStream::Step() {
 
 Next UsbStream::Reopen() {
   const auto& ft = ft60x::Bridge();
+  std::unique_lock<std::mutex> use(g_deviceUse);
+  if (Superseded()) return Next::Exit;
   run_ = 0;
   if (ft60x::FT_HANDLE h = common::FTHandle.load()) {
     ft.FT_AbortPipe(h, common::kPipeStreamIn);
@@ -149,18 +164,23 @@ Next UsbStream::Reopen() {
   USBWriteStatus = kUSBDeviceClosed;
   USBCmdReady = 0;
   if (common::USBStopRequest || Superseded()) return Next::Exit;  // the handle is null: no stop frame
+  use.unlock();
   plat::Sleep(200);
+  use.lock();
   while (!common::USBStopRequest && !Superseded() && common::FTHandle.load() == nullptr) {
     if (ft60x::FT_HANDLE opened = OpenBridgeByDescription()) {
       common::FTHandle = opened;
     } else {
+      use.unlock();
       plat::Sleep(100);
+      use.lock();
     }
   }
   if (common::USBStopRequest || Superseded()) return Next::Exit;
   common::USBNextSeq = 0;
   common::USBLostCount = 0;
   StartStreaming(common::FTHandle.load(), true);
+  use.unlock();
   slot_ = 0;
   run_ = 0;
   plat::Sleep(2);
@@ -168,6 +188,7 @@ Next UsbStream::Reopen() {
 }
 
 void UsbStream::Exit() {
+  std::lock_guard<std::mutex> use(g_deviceUse);
   if (Superseded()) return;  // the device and the sender belong to the newer task
   USBCmdReady = 0;
   USBWriteStatus = kUSBDeviceClosed;
@@ -186,16 +207,19 @@ void UsbStream::Exit() {
 }
 
 void UsbStream::Run() {
-  number_ = ++g_latestTask;
-  common::USBNextSeq = 0;
-  common::USBLostCount = 0;
-  ft60x::FT_HANDLE h = common::FTHandle.load();
-  if (!h) {
-    USBCmdReady = 0;
-    USBWriteStatus = kUSBDeviceClosed;
-    return;
+  {
+    std::lock_guard<std::mutex> use(g_deviceUse);
+    number_ = ++g_latestTask;
+    common::USBNextSeq = 0;
+    common::USBLostCount = 0;
+    ft60x::FT_HANDLE h = common::FTHandle.load();
+    if (!h) {
+      USBCmdReady = 0;
+      USBWriteStatus = kUSBDeviceClosed;
+      return;
+    }
+    StartStreaming(h, false);
   }
-  StartStreaming(h, false);
   if (!Stopping()) {
     for (;;) {
       try {
@@ -210,6 +234,14 @@ void UsbStream::Run() {
 }
 
 }  // namespace
+
+void GiveUpUSBTask(common::TaskHandleCell& cell) {
+  {
+    std::lock_guard<std::mutex> use(g_deviceUse);
+    ++g_latestTask;  // no task has this number: every running one is superseded
+  }
+  cell.Release();
+}
 
 void TUSBTask::Invoke() {
   // The slot records live with the task, which lives until its body returns.

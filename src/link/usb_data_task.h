@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "common/receiver_state.h"
 #include "link/sample_block.h"
 #include "platform/tasks.h"
 
@@ -19,6 +20,12 @@ class TUSBTask : public plat::IProc {
  public:
   void Invoke() override;
 };
+
+// Gives up on the USB data task in `cell` that a stopper waited for in vain
+// (it may be stuck in a host callback): it is retired, so that it never calls
+// the bridge again and leaves the device to whoever holds it next, and the
+// handle is released, so that the next open or start streams again.
+void GiveUpUSBTask(common::TaskHandleCell& cell);
 
 // What the conversion of one transfer left in the output blocks.
 enum class Converted { Nothing, OneChannel, TwoChannels };

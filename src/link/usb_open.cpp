@@ -9,6 +9,7 @@
 #include "panel/windows.h"
 #include "platform/forms/forms.h"
 #include "platform/ft60x.h"
+#include "platform/own_code.h"
 #include "update/update_dialog.h"
 
 // Opening and identifying the receiver over USB, the "Clear" button and the
@@ -55,9 +56,12 @@ void StartUSBTask() {
   if (auto pool = TaskPool.get()) USBTaskHandle.set(plat::TTask::Run(std::make_shared<rlink::TUSBTask>(), *pool));
 }
 
-void Pump() {
+// False when a close arrived meanwhile: the caller leaves at once.
+bool Pump() {
+  plat::OwnCode inside;
   forms::Application().ProcessMessages();
   forms::Application().HandleMessage();
+  return !plat::ClosePending();
 }
 
 }  // namespace
@@ -94,8 +98,7 @@ UsbOpenResult TF_ZEL1::OpenUSBReceiver(int budget, bool strictFlush) {
     } else {
       b = 2;
     }
-    Pump();
-    if (buf[kTagByte] != USBStatusToggle) return UsbOpenResult::FailedAfterOpen;
+    if (!Pump() || buf[kTagByte] != USBStatusToggle) return UsbOpenResult::FailedAfterOpen;
   }
   USBStatusToggle = buf[kTagByte];
   ReceiverSerialByte = buf[kSerialByte];
@@ -117,8 +120,11 @@ void TF_ZEL1::B_CLRUClick(forms::TComponent*) {
   if (FTHandle.load() == nullptr) {
     USBStopRequest = 1;
     if (plat::ITask t = USBTaskHandle.get()) {
-      t.Wait(2000);
-      USBTaskHandle.Release();
+      if (t.Wait(2000)) {
+        USBTaskHandle.Release();
+      } else {
+        rlink::GiveUpUSBTask(USBTaskHandle);
+      }
       if (void* h = FTHandle.load()) {
         FT().FT_Close(h);
         FTHandle = nullptr;
@@ -129,6 +135,7 @@ void TF_ZEL1::B_CLRUClick(forms::TComponent*) {
       return;
     }
     const UsbOpenResult r = OpenUSBReceiver(100, true);
+    if (plat::ClosePending()) return;  // the close takes the device down
     if (r == UsbOpenResult::FailedBeforeOpen) {
       if (g_failedOpenLeftHandle) CB_USB->SetChecked(false);
       return;
@@ -173,7 +180,7 @@ void TF_ZEL1::Timer2Timer(forms::TComponent*) {
       if (void* h = FTHandle.load()) FT().FT_ClearStreamPipe(h, 0, 0, kPipeStreamIn);
       if (void* h = FTHandle.load()) FT().FT_AbortPipe(h, kPipeCommandOut);
       if (void* h = FTHandle.load()) FT().FT_AbortPipe(h, kPipeStreamIn);
-      t.Wait(1000);
+      if (!t.Wait(1000)) rlink::GiveUpUSBTask(USBTaskHandle);
     }
   }
   if (void* h = FTHandle.load()) FT().FT_Close(h);

@@ -1,4 +1,5 @@
 #include "panel/control_window.h"
+#include "panel/host_notifications.h"
 
 #include <initializer_list>
 #include <string>
@@ -213,7 +214,7 @@ void TF_ZEL1::SetFormValues() {
 
   DesignTimer(Timer1, 50, false);
   DesignTimer(T_Update, 300, true);
-  DesignTimer(Timer3, 500, false);
+  DesignTimer(Timer3, kReadBackBoundMs, false);
   DesignTimer(Timer2, 4000, false);
 }
 

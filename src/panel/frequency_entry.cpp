@@ -26,18 +26,20 @@ std::string Grouped(const std::string& digits) {
   return out;
 }
 
-// Every slot with a source learns of its own channel's frequency.
-void NotifyFrequency(TF_ZEL1& w) {
+// Every slot with a source learns of its own channel's frequency; false
+// when a close arrived meanwhile.
+bool NotifyFrequency(TF_ZEL1& w) {
   for (int i = 0; i < 4; ++i) {
     const std::uint32_t s = common::CallbackSources[i];
     const common::ExtIOCallback cb = common::HostCallbacks[i];
     if (!cb || s == rlink::SourceNone) continue;
     const bool channel2 = s == rlink::SourceCh2USB || s == rlink::SourceCh2LAN;
     if (!channel2 && s != rlink::SourceCh1USB && s != rlink::SourceCh1LAN) continue;
-    AwaitReadBack(w, common::LOChangePending);
+    if (!AwaitReadBack(w, common::LOChangePending)) return false;
     common::ReportedLOIndex = channel2 ? 1 : 0;
-    NotifyHost(cb, LOChanged);
+    if (!NotifyInside(cb, LOChanged)) return false;
   }
+  return true;
 }
 
 }  // namespace

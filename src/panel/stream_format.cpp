@@ -164,9 +164,9 @@ void NotifyRate(TF_ZEL1& w, const Link& l, std::uint32_t perChannelHz) {
     if (s != l.sourceCh1 && s != l.sourceCh2) continue;
     const common::ExtIOCallback cb = common::HostCallbacks[i];
     if (!cb) continue;
-    AwaitReadBack(w, common::SampleRateChangePending);
+    if (!AwaitReadBack(w, common::SampleRateChangePending)) return;
     common::ReportedSampleRateIsLAN = l.lan ? 1 : 0;
-    NotifyHost(cb, SampleRateChanged);
+    if (!NotifyInside(cb, SampleRateChanged)) return;
   }
 }
 

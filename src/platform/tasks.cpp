@@ -29,13 +29,17 @@ struct PoolState {
 namespace {
 
 std::atomic<int> g_liveWorkers{0};
+thread_local const TaskState* t_current = nullptr;
+thread_local bool t_poolThread = false;
 
 void RunOne(TaskState& t) {
+  t_current = &t;
   try {
     t.proc->Invoke();
   } catch (...) {
     // A failure ends the task; it must not end the process.
   }
+  t_current = nullptr;
   t.proc.reset();  // the task object dies on its own thread, after Invoke
   std::lock_guard<std::mutex> lk(t.m);
   t.done = true;
@@ -45,6 +49,7 @@ void RunOne(TaskState& t) {
 void Worker(void* arg) {
   std::shared_ptr<PoolState> pool = std::move(*static_cast<std::shared_ptr<PoolState>*>(arg));
   delete static_cast<std::shared_ptr<PoolState>*>(arg);
+  t_poolThread = true;
   std::unique_lock<std::mutex> lk(pool->m);
   for (;;) {
     ++pool->idle;
@@ -82,6 +87,10 @@ bool ITask::Wait(std::uint32_t ms) const {
 }
 
 bool ITask::Finished() const { return Wait(0); }
+
+bool ITask::IsCurrent() const { return state_ && state_.get() == t_current; }
+
+bool OnPoolThread() { return t_poolThread; }
 
 TThreadPool::TThreadPool() : state_(std::make_shared<PoolState>()) {}
 

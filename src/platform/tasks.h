@@ -27,6 +27,8 @@ class ITask {
   // the Windows loader lock.
   bool Wait(std::uint32_t ms) const;
   bool Finished() const;
+  // True on the task's own thread while it runs: it must not wait for itself.
+  bool IsCurrent() const;
   void Release() { state_.reset(); }
   explicit operator bool() const { return state_ != nullptr; }
   // The same started task (or both empty).
@@ -68,6 +70,9 @@ class TThreadPool {
 // process has left its work loop, or ms pass. Used before the module's code
 // goes away at unload. True when none is left.
 bool WaitForPoolThreadsToEnd(std::uint32_t ms);
+
+// True on a pool thread (inside a task or idle between tasks).
+bool OnPoolThread();
 
 struct TTask {
   static ITask Run(std::shared_ptr<IProc> proc, TThreadPool& pool) { return pool.Run(std::move(proc)); }

@@ -14,4 +14,10 @@ struct CloseMode {
 
 void LastClose(const CloseMode& mode);
 
+// The steps of the first open, each of which may fail; a failed one undoes
+// everything the open started.
+enum class FirstOpenStep { Pool, Queues, Window, Show, Links, Settings, Finish };
+// Called before each step (tests inject failures here); null in the product.
+extern void (*FirstOpenStepHook)(FirstOpenStep);
+
 }  // namespace plugin

@@ -1,16 +1,24 @@
+#include <chrono>
 #include <exception>
 #include <memory>
+#include <mutex>
+#include <thread>
 
+#include "platform/own_code.h"
 #include "common/receiver_state.h"
 #include "link/command_frames.h"
 #include "link/stream_sockets.h"
+#include "link/usb_data_task.h"
 #include "link/usb_device.h"
 #include "panel/control_window.h"
 #include "panel/windows.h"
 #include "platform/forms/forms.h"
 #include "platform/clock.h"
 #include "platform/ft60x.h"
+#include "platform/module_pin.h"
 #include "platform/sockets.h"
+#include "platform/tasks.h"
+#include "plugin/export_guard.h"
 #include "plugin/extio_exports.h"
 #include "plugin/lan_data_tasks.h"
 #include "plugin/lifecycle.h"
@@ -19,15 +27,44 @@ using namespace common;
 using panel::F_ZEL1;
 
 namespace plugin {
+
+void (*FirstOpenStepHook)(FirstOpenStep) = nullptr;
+
 namespace {
 
 bool g_winsockStarted = false;
 
+// How long a host thread other than the window's waits in CloseHW for the
+// window's thread to carry out the close.
+constexpr std::uint32_t kForeignCloseWaitMs = 2000;
+
 forms::TApplication& App() { return forms::Application(); }
 
 void Pump() {
+  plat::OwnCode inside;
   App().ProcessMessages();
   App().HandleMessage();
+}
+
+// Pumps inside the open; false when a close arrived meanwhile.
+bool PumpInside() {
+  Pump();
+  return !plat::ClosePending();
+}
+
+void Step(FirstOpenStep s) {
+  if (FirstOpenStepHook) FirstOpenStepHook(s);
+}
+
+void CloseNormally() { LastClose(CloseMode{}); }
+
+// Safe from any thread and inside any callback: nothing is delivered any
+// more and the data tasks leave their loops.
+void StopDelivery() {
+  USBDeliverSamples = 0;
+  LANDeliverSamples = 0;
+  USBStopRequest = 1;
+  LANStopRequest = 1;
 }
 
 void CloseUSBDevice() {
@@ -70,10 +107,12 @@ void OpenLinks(panel::TF_ZEL1& w) {
   }
   if (tryUsb) {
     w.OpenUSBReceiver(50, false);
+    if (plat::ClosePending()) return;
     if (w.CB_USB->Checked() && FTHandle.load() != nullptr) return;
     if (!w.CB_USB->Checked()) {
-      Pump();
+      const bool goOn = PumpInside();
       CloseUSBDevice();
+      if (!goOn) return;
     }
   } else {
     CloseUSBDevice();
@@ -110,38 +149,54 @@ void PushSettings(panel::TF_ZEL1& w) {
   w.B_CLKSetClick(w.B_CLKSet);
 }
 
-bool FirstOpen() {
+bool RunFirstOpen() {
   USBStopRequest = 0;
   LANStopRequest = 0;
   USBDeliverSamples = 0;
   LANDeliverSamples = 0;
+  Step(FirstOpenStep::Pool);
   TaskPool.set(std::make_shared<plat::TThreadPool>());
+  Step(FirstOpenStep::Queues);
   USBCmdQueue.Create();
   LANCmdQueue.Create();
+  Step(FirstOpenStep::Window);
   if (!F_ZEL1) CreateWindowAndDeviceList();
   if (!F_ZEL1) return false;
+  plat::SetWindowThread();
+  panel::TF_ZEL1& w = *F_ZEL1;
+  Step(FirstOpenStep::Show);
+  w.Show();
+  if (!PumpInside()) return false;
+  w.BringToFront();
+  if (!PumpInside()) return false;
+  Step(FirstOpenStep::Links);
+  OpenLinks(w);
+  if (plat::ClosePending()) return false;
+  Step(FirstOpenStep::Settings);
+  PushSettings(w);
+  if (plat::ClosePending()) return false;
+  Step(FirstOpenStep::Finish);
+  w.CB_SontopClick(w.CB_Sontop);
+  w.SendMixCommand();
+  w.RB_VHF1Click(w.RB_HF2);
+  if (plat::ClosePending()) return false;
+  OpenCount = 1;
+  return true;
+}
+
+// Runs inside the export's scope: a failed open is undone by the last close
+// as soon as the export has unwound, whichever link it had reached.
+bool FirstOpen() {
+  bool ok = false;
   try {
-    panel::TF_ZEL1& w = *F_ZEL1;
-    w.Show();
-    Pump();
-    w.BringToFront();
-    Pump();
-    OpenLinks(w);
-    PushSettings(w);
-    OpenCount = 1;
-    w.CB_SontopClick(w.CB_Sontop);
-    w.SendMixCommand();
-    w.RB_VHF1Click(w.RB_HF2);
+    ok = RunFirstOpen();
   } catch (...) {
-    if (FTHandle.load() != nullptr) {
-      // A data task that was started reads the device: stop it first.
-      USBStopRequest = 1;
-      if (plat::ITask t = USBTaskHandle.get(); t && t.Wait(2000)) USBTaskHandle.Release();
-      CloseUSBDevice();
-      OpenCount = 0;
-    }
   }
-  return OpenCount != 0;
+  if (!ok) {
+    StopDelivery();
+    plat::RequestClose(&CloseNormally);
+  }
+  return ok;
 }
 
 // At process end the tasks are already gone, without their own stop frames.
@@ -150,8 +205,9 @@ std::uint32_t LANTaskBudget(const CloseMode& mode) { return mode.skipWaits ? 0 :
 void StopUSBTask(const CloseMode& mode) {
   plat::ITask t = USBTaskHandle.get();
   if (!t) return;
-  if (mode.skipWaits) {
-    USBTaskHandle.Release();
+  // At process end it is gone; on its own thread it ends once this returns.
+  if (mode.skipWaits || t.IsCurrent()) {
+    rlink::GiveUpUSBTask(USBTaskHandle);
     return;
   }
   if (t.Wait(2000)) {
@@ -163,24 +219,42 @@ void StopUSBTask(const CloseMode& mode) {
   if (!mode.fromLoader) Pump();
   if (t.Wait(2000)) {
     USBTaskHandle.Release();
-  } else if (!mode.fromLoader) {
-    App().MessageBox("Can't close USB-Task!", "Close USB", forms::kMbOk);
+    return;
   }
+  if (!mode.fromLoader) App().MessageBox("Can't close USB-Task!", "Close USB", forms::kMbOk);
+  rlink::GiveUpUSBTask(USBTaskHandle);  // the device is closed below: it must not touch it again
 }
 
 }  // namespace
 
+// One last close at a time: the entry routine's may meet one that the
+// window's thread runs.
+std::mutex g_closing;
+
+// From the loader the other close gets a little time to end.
+bool TakeClose(std::unique_lock<std::mutex>& one, bool fromLoader) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(fromLoader ? 3000 : 0);
+  while (!one.try_lock()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 void LastClose(const CloseMode& mode) {
+  std::unique_lock<std::mutex> one(g_closing, std::defer_lock);
+  if (!TakeClose(one, mode.fromLoader)) {
+    // Ours is still running the other one: its code must stay.
+    if (mode.fromLoader) plat::KeepModuleMapped();
+    return;
+  }
   // The close's message boxes pump messages: no watchdog reopen or status
   // tick reconnect may start while the links are being taken down.
   if (F_ZEL1) {
     F_ZEL1->Timer2->SetEnabled(false);
     F_ZEL1->T_Update->SetEnabled(false);
   }
-  USBDeliverSamples = 0;
-  LANDeliverSamples = 0;
-  USBStopRequest = 1;
-  LANStopRequest = 1;
+  StopDelivery();
   StopLanDataTask(UDPTaskHandle, TransportUDP, LANTaskBudget(mode));
   rlink::CloseUDPSocket();
   StopLanDataTask(ReTaskHandle, TransportTCP, LANTaskBudget(mode));
@@ -210,31 +284,40 @@ void LastClose(const CloseMode& mode) {
   }
   TaskPool.reset();
   OpenCount = 0;
+  if (!F_ZEL1) plat::ForgetWindowThread();
 }
 
 int LibraryEntry(void*, std::uint32_t reason, bool terminating) {
   if (reason != 0) return 1;
   // Unloaded while open: the tasks must end before the code they run goes,
   // whatever the open count. At process end they are gone already.
-  if (terminating ? OpenCount == 1 : OpenCount != 0) {
+  const bool held = plat::ClosePending();
+  if (held || (terminating ? OpenCount == 1 : OpenCount != 0)) {
     try {
       LastClose(CloseMode{terminating, true});
     } catch (...) {
     }
   }
-  // The pool's threads run this module's code; let them leave it before it is unmapped.
-  if (!terminating && plat::WaitForPoolThreadsToEnd(1000)) plat::Sleep(20);
+  plat::ResetOwnCode();
+  if (terminating) return 0;
+  // The pool's threads run this module's code; let them leave it before it
+  // is unmapped. One that does not (held in a host callback, or the very
+  // thread unloading us from inside one) would return into it: it stays.
+  if (plat::WaitForPoolThreadsToEnd(1000)) {
+    plat::Sleep(20);
+  } else {
+    plat::KeepModuleMapped();
+  }
   return 0;
 }
 
 }  // namespace plugin
 
 bool KXJ_STDCALL OpenHW() {
-  try {
-    return OpenCount != 0 ? plugin::FurtherOpen() : plugin::FirstOpen();
-  } catch (...) {
-    return false;
-  }
+  // A close still held from an earlier callback goes first.
+  plat::RunPendingClose();
+  if (plat::ClosePending()) return false;
+  return plugin::Guard(false, [] { return OpenCount != 0 ? plugin::FurtherOpen() : plugin::FirstOpen(); });
 }
 
 void KXJ_STDCALL CloseHW() {
@@ -243,7 +326,11 @@ void KXJ_STDCALL CloseHW() {
       OpenCount = OpenCount - 1;
       return;
     }
-    plugin::LastClose(plugin::CloseMode{});
+    plugin::StopDelivery();
+    if (plat::RequestClose(&plugin::CloseNormally)) return;
+    // Held for the window's thread. A host thread waits for it; a task of
+    // ours must not (that thread may be waiting for this task).
+    if (!plat::OnWindowThread() && !plat::OnPoolThread()) plat::AwaitPendingClose(plugin::kForeignCloseWaitMs);
   } catch (...) {
   }
 }

@@ -1,6 +1,7 @@
 // The main job: a host session against the simulated receiver, printing what
 // a user would watch: blocks per second, sample rate, frequency, lost blocks.
 #include "demo_session.h"
+#include "host_support.h"
 
 #include <windows.h>
 
@@ -8,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host_support.h"
 #include "sim/usb_receiver.h"
 
 namespace {

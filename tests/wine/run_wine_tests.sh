@@ -61,6 +61,13 @@ host_run update-lan
 # The status display while the simulated receiver streams, and the mix dialog.
 with_usb=1 host_run status-usb
 host_run status-lan
+# Hosts that close from inside our code, from other threads, and unload under a held callback.
+host_run hostile-open
+with_usb=1 host_run hostile-notify
+host_run hostile-threads
+host_run hostile-thread-close
+with_usb=1 host_run hostile-callback
+with_usb=1 host_run hostile-unload-held
 
 # The main job's session over the LAN: the simulated receiver listens on
 # 192.168.1.10, which is loopback in this namespace.

@@ -7,6 +7,7 @@
 #include "update_session.h"
 #include "host_support.h"
 #include "status_session.h"
+#include "hostile_host.h"
 
 #include <atomic>
 #include <cstdio>
@@ -390,7 +391,9 @@ int main(int argc, char** argv) {
   const DWORD holdMs = argc > 3 ? static_cast<DWORD>(std::atoi(argv[3])) : 0;
   if (mode == "status-usb") g_failures += RunStatusUsb(dll, holdMs);
   if (mode == "status-lan") g_failures += RunStatusLan(dll, holdMs);
-  Check(FreeLibrary(dll) != 0, "FreeLibrary");
+  bool unloaded = false;
+  if (mode.rfind("hostile-", 0) == 0) g_failures += RunHostile(dll, mode, unloaded);
+  if (!unloaded) Check(FreeLibrary(dll) != 0, "FreeLibrary");
   if (mode == "usb-unload") {
     const int atUnload = g_blocks;
     PumpFor(1000);

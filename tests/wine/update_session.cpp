@@ -1,4 +1,5 @@
 #include "update_session.h"
+#include "host_support.h"
 
 #include <cstdio>
 #include <cstdint>
@@ -20,11 +21,6 @@ void Check(bool ok, const std::string& what) {
   std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
   std::fflush(stdout);
   if (!ok) ++g_failures;
-}
-
-template <typename F>
-F Proc(HMODULE m, const char* name) {
-  return m ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m, name))) : nullptr;
 }
 
 // What the test asks of the simulated receiver, wherever it runs.
@@ -105,18 +101,6 @@ HWND FindFileList(HWND dialog, const wchar_t* file) {
   Find f{file, nullptr};
   EnumChildWindows(dialog, ListingFile, reinterpret_cast<LPARAM>(&f));
   return f.found;
-}
-
-void Pump(DWORD ms, const std::function<bool()>& until = nullptr) {
-  const DWORD start = GetTickCount();
-  while (GetTickCount() - start < ms && !(until && until())) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
 }
 
 // The host's own steps, run by its own timer: inside the plug-in's modal

@@ -1,5 +1,7 @@
 #include "platform/forms/application.h"
 
+#include "platform/own_code.h"
+
 namespace forms {
 
 TApplication::TApplication() : TComponent(nullptr), default_(MakeDefaultBackend()), backend_(default_.get()) {}
@@ -8,6 +10,11 @@ TApplication& Application() {
   // Never destroyed: nothing runs at process exit or under the loader lock.
   static TApplication* app = new TApplication();
   return *app;
+}
+
+int TApplication::MessageBox(const std::string& text, const std::string& caption, int flags) {
+  plat::OwnCode inside;
+  return backend().ShowMessageBox(text, caption, flags);
 }
 
 void TApplication::ProcessMessages() { backend().ProcessMessages(); }

@@ -38,9 +38,8 @@ class TApplication : public TComponent {
   void ProcessMessages();
   // Dispatches one message, waiting at most boundMs for one (never forever).
   bool HandleMessage(std::uint32_t boundMs = kMessageWaitBoundMs);
-  int MessageBox(const std::string& text, const std::string& caption, int flags = kMbOk) {
-    return backend().ShowMessageBox(text, caption, flags);
-  }
+  // A modal loop of our own: a close asked for meanwhile waits for it to end.
+  int MessageBox(const std::string& text, const std::string& caption, int flags = kMbOk);
   void Terminate() { terminated_ = true; }
   bool Terminated() const { return terminated_; }
   void ResetTerminated() { terminated_ = false; }

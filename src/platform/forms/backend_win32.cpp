@@ -55,6 +55,7 @@ void Win32Backend::Start() {
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS | ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&icc);
   instance_ = ThisModule();
+  owner_ = GetCurrentThreadId();
 
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(wc);
@@ -84,7 +85,7 @@ void Win32Backend::Start() {
 }
 
 void Win32Backend::Stop() {
-  if (!started_) return;
+  if (!started_ || orphaned_) return;
   started_ = false;
   if (HWND pump = pump_.exchange(nullptr)) DestroyWindow(pump);
   UnregisterClassW(kFormClass, instance_);
@@ -126,6 +127,8 @@ HWND NativeHandle(const TComponent& c) {
 }
 
 void Win32Backend::Created(TComponent& c) {
+  if (orphaned_) return;
+  live_.insert(&c);
   if (auto* t = dynamic_cast<TTimer*>(&c)) {
     Arm(*t);
     return;
@@ -221,7 +224,49 @@ void Win32Backend::Forget(HWND h) {
   }
 }
 
+void Win32Backend::PostToOwner(const TComponent* c, Prop p, bool front) {
+  Application().Post([this, c, p, front] {
+    if (orphaned_ || !live_.count(c)) return;
+    auto* component = const_cast<TComponent*>(c);
+    if (!front) {
+      Changed(*component, p);
+    } else if (auto* f = dynamic_cast<TForm*>(component)) {
+      BringToFront(*f);
+    }
+  });
+}
+
+void Win32Backend::Orphan() {
+  orphaned_ = true;
+  const auto leave = [](HWND h) {
+    if (!h || !IsWindow(h)) return;
+    wchar_t cls[64] = {};
+    GetClassNameW(h, cls, 64);
+    const bool ours = lstrcmpW(cls, kFormClass) == 0 || lstrcmpW(cls, kBoxClass) == 0 || lstrcmpW(cls, kPumpClass) == 0;
+    // A control's class procedure skips the subclass that calls us.
+    const LONG_PTR proc = ours ? reinterpret_cast<LONG_PTR>(&DefWindowProcW) : static_cast<LONG_PTR>(GetClassLongPtrW(h, GCLP_WNDPROC));
+    SetWindowLongPtrW(h, GWLP_WNDPROC, proc);
+  };
+  for (auto& [c, n] : natives_) {
+    leave(n.hwnd);
+    leave(n.arrows);
+    for (HWND item : n.items) leave(item);
+    if (n.kind == Kind::Form && n.hwnd) ShowWindowAsync(n.hwnd, SW_HIDE);
+  }
+  leave(pump_.load());
+  natives_.clear();
+  parts_.clear();
+  timers_.clear();
+  timerIds_.clear();
+  live_.clear();
+}
+
 void Win32Backend::Changed(TComponent& c, Prop p) {
+  if (orphaned_) return;
+  if (Foreign()) {
+    PostToOwner(&c, p, false);
+    return;
+  }
   if (p == Prop::Timer) {
     if (auto* t = dynamic_cast<TTimer*>(&c)) Arm(*t);
     return;
@@ -248,6 +293,12 @@ void Win32Backend::Changed(TComponent& c, Prop p) {
 }
 
 void Win32Backend::Destroying(TComponent& c) {
+  if (orphaned_) return;
+  if (Foreign()) {
+    Orphan();
+    return;
+  }
+  live_.erase(&c);
   // Only the address: the component is partly destroyed.
   Disarm(&c);
   const void* key = &c;
@@ -263,6 +314,11 @@ void Win32Backend::Destroying(TComponent& c) {
 }
 
 void Win32Backend::BringToFront(TForm& f) {
+  if (orphaned_) return;
+  if (Foreign()) {
+    PostToOwner(&f, Prop::Visible, true);
+    return;
+  }
   const Native* n = Find(&f);
   if (!n || !n->hwnd || !IsWindowVisible(n->hwnd)) return;
   Quiet q(echo_);

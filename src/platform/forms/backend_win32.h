@@ -8,6 +8,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/forms/backend.h"
@@ -99,6 +100,15 @@ class Win32Backend : public Backend {
   };
 
   // backend_win32.cpp: life of the windows.
+  // A call from a thread other than the windows' own: Win32 would send the
+  // change to that thread and wait, and only it can destroy them.
+  bool Foreign() const { return owner_ != 0 && GetCurrentThreadId() != owner_; }
+  // Runs the change on the windows' thread, when the component still exists there.
+  void PostToOwner(const TComponent* c, Prop p, bool front);
+  // The windows must outlive our code on a thread that cannot destroy them:
+  // each is left hidden with the system's own procedure, and nothing of ours
+  // is called for them again.
+  void Orphan();
   void Start();
   void Stop();
   void StopIfIdle();
@@ -178,6 +188,9 @@ class Win32Backend : public Backend {
   bool Dispatch(MSG& msg);
 
   bool started_ = false;
+  DWORD owner_ = 0;        // the thread that made the windows
+  bool orphaned_ = false;  // left to the system: the backend does nothing more
+  std::unordered_set<const TComponent*> live_;
   HINSTANCE instance_ = nullptr;
   std::atomic<HWND> pump_{nullptr};
   std::atomic<bool> wakePending_{false};
