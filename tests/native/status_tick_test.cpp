@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "common/receiver_command.h"
 #include "common/receiver_state.h"
 #include "panel/status_tick.h"
 #include "panel_lan_fixture.h"
@@ -150,6 +151,14 @@ struct ReadBackTest : StatusTickTest {
     USBCmdQueue.Free();
     StatusTickTest::TearDown();
   }
+  static std::vector<std::string> TakeCommands() {
+    std::vector<std::string> out;
+    const QueueRef q = Take(USBCmdQueue);
+    std::lock_guard<plat::TCriticalSection> lk(*q.lock);
+    for (int i = 0; i < q.list->Count(); ++i) out.push_back(q.list->Get(i));
+    q.list->Clear();
+    return out;
+  }
   void ExpectNoCommandAndPageSizeZero() {
     EXPECT_EQ(Take(USBCmdQueue).Count(), 0);
     for (TScrollBar* bar : {w->TB_Att1, w->TB_Att2, w->TB_Pos1, w->TB_Pos2}) {
@@ -159,7 +168,9 @@ struct ReadBackTest : StatusTickTest {
 };
 
 TEST_F(ReadBackTest, CoupledAttenuatorMovesBothBarsWithoutACommand) {
-  w->TB_Att1->SetPosition(3);
+  w->TB_Att1->SetPosition(3);  // a change of ours: channel 2 follows, both send
+  EXPECT_EQ(w->TB_Att2->Position(), 3);
+  EXPECT_EQ(TakeCommands().size(), 2u);
   w->TB_Att2->SetEnabled(true);
   events.clear();
   ReceiverRegisterMirror[1] = 0x0105;
@@ -233,7 +244,10 @@ TEST_F(ReadBackTest, ReadBackBeyondTheBarLeavesItUsable) {
   events.clear();
   w->Show();
   DragTo(*w->TB_Att1, 20);
-  EXPECT_EQ(events, (std::vector<std::string>{"TB_Att1 20 page 0"})) << "the user's move is the user's";
+  // Channel 2 on channel 1's input follows, and sends first.
+  EXPECT_EQ(events, (std::vector<std::string>{"TB_Att1 20 page 0", "TB_Att2 20 page 0"}))
+      << "the user's move is the user's";
+  EXPECT_EQ(TakeCommands(), (std::vector<std::string>{MakeCommand({0xF5, 2, 20, 1}), MakeCommand({0xF5, 1, 20, 1})}));
 }
 
 TEST_F(StatusTickTest, ClockChangeCompletesWhenTheReceiverReportsIt) {
