@@ -182,6 +182,10 @@ TEST_F(ReceiverControlsTest, MixTextsThatDoNotParseBecomeOneAndZero) {
 // A pair no queue took is not counted as sent: after a reconnect, or once a
 // busy queue has room, the receiver gets the weight the dialog shows.
 TEST_F(ReceiverControlsTest, MixPairIsRecordedOnlyWhenAQueueTookIt) {
+  // The receiver has confirmed the open's clock, so that no status tick
+  // during the waits below applies both stream formats again.
+  w->T_UpdateTimer(w->T_Update);
+  ASSERT_TRUE(w->B_Set->Enabled());
   plat::SetDecimalSeparator(',');
   w->RB_Cdiv->SetChecked(true);
   probe.reset();
