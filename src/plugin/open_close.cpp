@@ -176,12 +176,13 @@ bool RunFirstOpen() {
   PushSettings(w);
   if (plat::ClosePending()) return false;
   Step(FirstOpenStep::Finish);
+  // These handlers act only while open; a failure from here on is undone by
+  // the last close, which counts the library closed again.
+  OpenCount = 1;
   w.CB_SontopClick(w.CB_Sontop);
   w.SendMixCommand();
   w.RB_VHF1Click(w.RB_HF2);
-  if (plat::ClosePending()) return false;
-  OpenCount = 1;
-  return true;
+  return !plat::ClosePending();
 }
 
 // Runs inside the export's scope: a failed open is undone by the last close
