@@ -77,10 +77,14 @@ HWND HostWindow() {
 
 std::atomic<int> g_notes{0};
 std::atomic<int> g_closeOn{0};
+std::atomic<int> g_closedAtNote{0};  // the number of the note that closed
 int __cdecl NoteCallback(int count, int status, float, void*) {
   if (count != -1) return 0;
-  ++g_notes;
-  if (status == g_closeOn) CloseHW();
+  const int n = ++g_notes;
+  if (status == g_closeOn) {
+    g_closedAtNote = n;
+    CloseHW();
+  }
   return 0;  // no read-back: the next notification waits for it
 }
 
@@ -152,8 +156,12 @@ int RunHostile(HMODULE dll, const std::string& mode, bool& unloaded) {
     Check(OpenHW(), "open again");
     g_closeOn = 101;
     g_notes = 0;
+    g_closedAtNote = 0;
+    // The status tick may tell the sample rate again first (the clock of
+    // the open confirmed); nothing may come after the closing one.
     SetHWLO64(7300000);
-    Check(g_notes == 1 && ControlWindow() == nullptr, "close from inside the frequency notification");
+    Check(g_closedAtNote != 0 && g_notes == g_closedAtNote && ControlWindow() == nullptr,
+          "close from inside the frequency notification");
     g_closeOn = 0;
   } else if (mode == "hostile-callback") {
     Check(OpenHW(), "open");
