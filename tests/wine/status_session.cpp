@@ -99,6 +99,20 @@ HWND OpenWindow(HMODULE dll, Checks& check, const char* link) {
   return window;
 }
 
+// The GPS discipline box: the check box without a caption beside "on top".
+HWND GpsBox(HWND window) {
+  HWND onTop = ChildWithText(window, L"on top");
+  HWND box = nullptr;
+  for (HWND h = onTop ? GetWindow(GetParent(onTop), GW_CHILD) : nullptr; h && !box; h = GetWindow(h, GW_HWNDNEXT)) {
+    wchar_t cls[16] = {}, text[4] = {};
+    GetClassNameW(h, cls, 16);
+    GetWindowTextW(h, text, 4);
+    const LONG type = GetWindowLongW(h, GWL_STYLE) & BS_TYPEMASK;
+    if (lstrcmpiW(cls, L"Button") == 0 && text[0] == 0 && (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX)) box = h;
+  }
+  return box;
+}
+
 void ShowAdvanced(HWND window) {
   if (HWND b = ChildWithText(window, L"Advanced")) SendMessageW(b, BM_CLICK, 0, 0);
   PumpFor(100);
@@ -205,7 +219,12 @@ int RunStatusUsb(HMODULE dll, DWORD holdMs) {
   ShowAdvanced(window);
   check(Proc<StartHWFn>(dll, "StartHW")(14000000) == 130560, "usb status: StartHW");
   check(AwaitText(window, L"52", 3000) != nullptr, "usb status: the window shows the receiver's 52 degrees");
-  check(AwaitText(window, L"1.8", 1000) != nullptr, "usb status: and its GPS value 1.8");
+  // Without GPS discipline (as the open pushed the clock) the receiver
+  // reports its manual correction; disciplined, its GPS value: 18 half-hertz.
+  HWND gps = GpsBox(window);
+  check(gps != nullptr, "usb status: the GPS discipline box");
+  if (gps) SendMessageW(gps, BM_CLICK, 0, 0);
+  check(AwaitText(window, L"9.0", 3000) != nullptr, "usb status: with GPS discipline, its GPS value 9.0");
   CheckCountersRun(window, check, "usb status");
   Hold(holdMs);
   Proc<StopHWFn>(dll, "StopHW")();
