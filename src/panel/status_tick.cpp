@@ -6,6 +6,7 @@
 #include "common/receiver_state.h"
 #include "link/replies.h"
 #include "panel/control_window.h"
+#include "panel/gps_text.h"
 #include "platform/number_text.h"
 
 // The status tick: what the receiver reports, copied into the window.
@@ -50,10 +51,6 @@ void ShowPosition(forms::TComboBox& antenna, forms::TLabel& label, forms::TScrol
 
 }  // namespace
 
-std::string GPSText(std::int16_t g, bool disciplined) {
-  return plat::FloatToStrF(disciplined ? g * 0.5 : g / 10.0, 1);
-}
-
 void TF_ZEL1::T_UpdateTimer(forms::TComponent*) {
   using namespace common;
 
@@ -63,8 +60,9 @@ void TF_ZEL1::T_UpdateTimer(forms::TComponent*) {
   E_Temp->SetColor(TemperatureColor(t));
 
   if (OpenCount != 0 && !E_GPS->Focused()) {
-    const std::int16_t g = rlink::StatusGPS(LastStatusWord);
-    E_GPS->SetText(GPSText(g, CB_GPS->Checked()));
+    const std::uint32_t word = LastStatusWord;
+    const std::int16_t g = rlink::StatusGPS(word);
+    E_GPS->SetText(GpsValueText(word, CB_GPS->Checked()));
     E_GPS->SetColor(g == kNoGPSValue ? forms::clYellow : forms::clWhite);
   }
 
