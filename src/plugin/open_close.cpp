@@ -175,13 +175,14 @@ bool RunFirstOpen() {
   Step(FirstOpenStep::Settings);
   PushSettings(w);
   if (plat::ClosePending()) return false;
+  // The finishing handlers act only for an open plug-in: "on top", the mix
+  // pair and the front end reach the receiver only once it counts as open.
+  OpenCount = 1;
   Step(FirstOpenStep::Finish);
   w.CB_SontopClick(w.CB_Sontop);
   w.SendMixCommand();
   w.RB_VHF1Click(w.RB_HF2);
-  if (plat::ClosePending()) return false;
-  OpenCount = 1;
-  return true;
+  return !plat::ClosePending();
 }
 
 // Runs inside the export's scope: a failed open is undone by the last close
@@ -193,6 +194,8 @@ bool FirstOpen() {
   } catch (...) {
   }
   if (!ok) {
+    // Not open, also while the close that undoes it waits for our code to unwind.
+    OpenCount = 0;
     StopDelivery();
     plat::RequestClose(&CloseNormally);
   }
