@@ -175,10 +175,10 @@ bool RunFirstOpen() {
   Step(FirstOpenStep::Settings);
   PushSettings(w);
   if (plat::ClosePending()) return false;
-  Step(FirstOpenStep::Finish);
-  // These handlers act only while open; a failure from here on is undone by
-  // the last close, which counts the library closed again.
+  // The finishing handlers act only for an open plug-in: "on top", the mix
+  // pair and the front end reach the receiver only once it counts as open.
   OpenCount = 1;
+  Step(FirstOpenStep::Finish);
   w.CB_SontopClick(w.CB_Sontop);
   w.SendMixCommand();
   w.RB_VHF1Click(w.RB_HF2);
@@ -194,6 +194,8 @@ bool FirstOpen() {
   } catch (...) {
   }
   if (!ok) {
+    // Not open, also while the close that undoes it waits for our code to unwind.
+    OpenCount = 0;
     StopDelivery();
     plat::RequestClose(&CloseNormally);
   }

@@ -18,13 +18,17 @@ std::atomic<int> g_blocks{0};
 std::atomic<int> g_badBlocks{0};
 std::atomic<std::uint64_t> g_next{0};
 std::atomic<bool> g_synced{false};
+std::atomic<const sim::UsbReceiver*> g_receiver{nullptr};
 
 int KXJ_CDECL CompareBlock(int count, int status, float, void* data) {
   const auto* b = static_cast<const std::uint8_t*>(data);
   std::uint8_t want[6];
   if (!g_synced) {
-    // The first block starts wherever the stream stood when delivery began.
-    for (std::uint64_t k = 0; k < 4'000'000; k += 680) {
+    // The first block starts wherever the stream stood when delivery began,
+    // which is after the receiver acknowledged the first open's format: the
+    // commands pushed ahead of it take their round trips first.
+    const std::uint64_t sent = g_receiver.load()->PacketsSent() * 680;
+    for (std::uint64_t k = 0; k < sent; k += 680) {
       sim::UsbReceiver::ExpectedHostSample(0, k, false, want);
       if (std::memcmp(b, want, 6) == 0) {
         g_next = k;
@@ -121,6 +125,7 @@ TEST_F(OpenCloseTest, FirstOpenIdentifiesTheReceiverAndStartsStreaming) {
   g_blocks = 0;
   g_badBlocks = 0;
   g_synced = false;
+  g_receiver = &receiver;
   HostCallbacks[0] = CompareBlock;
   CallbackSources[0] = 1;
   USBDeliverSamples = 1;

@@ -75,14 +75,15 @@ HWND HostWindow() {
   return h;
 }
 
-std::atomic<int> g_notes{0};
+// Notifications that came after the host's close from inside one.
+std::atomic<int> g_notesAfterClose{0};
+std::atomic<bool> g_closedInNote{false};
 std::atomic<int> g_closeOn{0};
-std::atomic<int> g_closedAtNote{0};  // the number of the note that closed
 int __cdecl NoteCallback(int count, int status, float, void*) {
   if (count != -1) return 0;
-  const int n = ++g_notes;
+  if (g_closedInNote) ++g_notesAfterClose;
   if (status == g_closeOn) {
-    g_closedAtNote = n;
+    g_closedInNote = true;
     CloseHW();
   }
   return 0;  // no read-back: the next notification waits for it
@@ -154,13 +155,13 @@ int RunHostile(HMODULE dll, const std::string& mode, bool& unloaded) {
     SetHWLO64(7200000);  // its read-back wait pumps the host's message
     Check(g_closesFromProc == 1 && ControlWindow() == nullptr, "close from inside the read-back wait");
     Check(OpenHW(), "open again");
+    // The receiver's confirmation of the pushed clock may apply the formats
+    // again meanwhile: a sample-rate notification before ours is no fault.
     g_closeOn = 101;
-    g_notes = 0;
-    g_closedAtNote = 0;
-    // The status tick may tell the sample rate again first (the clock of
-    // the open confirmed); nothing may come after the closing one.
+    g_closedInNote = false;
+    g_notesAfterClose = 0;
     SetHWLO64(7300000);
-    Check(g_closedAtNote != 0 && g_notes == g_closedAtNote && ControlWindow() == nullptr,
+    Check(g_closedInNote && g_notesAfterClose == 0 && ControlWindow() == nullptr,
           "close from inside the frequency notification");
     g_closeOn = 0;
   } else if (mode == "hostile-callback") {
