@@ -129,6 +129,9 @@ struct UpdateOverLanTest : ::testing::Test, LanRig {
     common::LANTimeoutBlocks = 10;
     ConnectLANSocket();
     RunTask<rlink::TReTask>(common::ReTaskHandle);
+    // The task drops the test's connection and makes its own: a command sent
+    // before that would go out on the dropped one and be given up.
+    ASSERT_TRUE(WaitFor([&] { return engine.StartFrames(1) >= 1; }));
     common::ReceiverSerialByte = engine.serialByte;
   }
   void TearDown() override { End(); }
