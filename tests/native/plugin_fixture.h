@@ -56,6 +56,13 @@ struct PluginFixture : ::testing::Test {
   sim::ReceiverEngine engine;
   sim::UsbReceiver receiver{engine};
 
+  // Identify requests sent, not the sender's command frames beside them.
+  std::size_t IdentifyRequests() const {
+    std::size_t n = 0;
+    for (const auto& f : dev.Frames()) n += f.bytes.size() == 8 && f.bytes[4] == 0x12;
+    return n;
+  }
+
   void SetUp() override {
     common::ResetReceiverStateForTest();
     rlink::ResetSenderStateForTest();

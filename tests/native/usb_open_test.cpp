@@ -52,11 +52,6 @@ struct IdentifyTest : PluginFixture {
   }
   // The identify's reads, not the data task's overlapped ones that may follow.
   std::uint32_t Reads() const { return dev.WaitingReads(); }
-  std::size_t IdentifyRequests() const {
-    std::size_t n = 0;
-    for (const auto& f : dev.Frames()) n += f.bytes.size() == 8 && f.bytes[4] == 0x12;
-    return n;
-  }
 };
 
 TEST_F(IdentifyTest, ReplyInTheFirstPacket) {

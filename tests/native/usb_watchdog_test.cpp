@@ -28,12 +28,12 @@ struct UsbLinkTest : PluginFixture {
 TEST_F(UsbLinkTest, ClearWithTheLinkUpOnlyClearsTheLossCount) {
   USBLostCount = 17;
   w->Timer2->SetEnabled(true);
-  const auto frames = dev.Frames().size();
+  const auto identifies = IdentifyRequests();
   const auto opens = dev.Count(Call::Create);
   w->B_CLRUClick(w->B_CLRU);
   EXPECT_EQ(USBLostCount, 0u);
   EXPECT_FALSE(w->Timer2->Enabled());
-  EXPECT_EQ(dev.Frames().size(), frames);
+  EXPECT_EQ(IdentifyRequests(), identifies);
   EXPECT_EQ(dev.Count(Call::Create), opens);
   EXPECT_TRUE(USBTaskHandle);
 }
