@@ -173,7 +173,7 @@ TEST_F(UpdateTransferTest, WholeFilesOfEverySizeArriveByteForByte) {
 }
 
 // Every way the receiver can turn a transfer down, with what the user sees.
-TEST_F(UpdateTransferTest, FailuresEndAsThePartsTableSays) {
+TEST_F(UpdateTransferTest, EachFailureEndsWithItsOutcome) {
   struct Case {
     const char* what;
     std::size_t size;
