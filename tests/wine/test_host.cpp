@@ -132,11 +132,16 @@ int RunSession(HMODULE dll, bool unload) {
 std::atomic<int> g_blocks{0};
 // Like hosts that put a block-sized buffer on the callback's stack: more
 // than this executable's 1-MiB stack reserve gives a thread by default.
+// Apart from the callback itself, which notifications reach on the host's
+// own (1-MiB) thread.
+__attribute__((noinline)) void UseBlockSizedStack() {
+  volatile unsigned char scratch[1536 * 1024];
+  scratch[0] = 1;
+  scratch[sizeof scratch - 1] = 1;
+}
 int __cdecl CountingCallback(int count, int, float, void*) {
   if (count == 130560) {
-    volatile unsigned char scratch[1536 * 1024];
-    scratch[0] = 1;
-    scratch[sizeof scratch - 1] = 1;
+    UseBlockSizedStack();
     ++g_blocks;
   }
   return 0;
