@@ -4,11 +4,13 @@
 #include <chrono>
 #include <cstring>
 
+#include "common/receiver_commands.h"
+
 namespace sim {
 namespace {
 
-constexpr std::uint16_t kTcpPort = 55557;
-constexpr std::uint16_t kUdpPort = 55558;
+using common::kTcpPort;
+using common::kUdpPort;
 constexpr std::size_t kUnit = 1456;
 constexpr std::size_t kDatagram = kUnit + 2;
 constexpr std::size_t kMaxBlock = 718 * kUnit;

@@ -109,7 +109,7 @@ void ConnectLAN(LanConnectView& view) {
   net::Ipv4Endpoint udp{addr, net::htons(common::kUdpPort)};
   if (dhcp) {
     net::Ipv4Endpoint found;
-    if (net::getaddrinfo(ReceiverHostName(view.SerialText()).c_str(), "55557", &found) == 0) {
+    if (net::getaddrinfo(ReceiverHostName(view.SerialText()).c_str(), std::to_string(common::kTcpPort).c_str(), &found) == 0) {
       tcp.addr = udp.addr = found.addr;
     }
   }
