@@ -12,6 +12,7 @@
 #include "link/stream_sockets.h"
 #include "platform/clock.h"
 #include "platform/sockets.h"
+#include "platform/trace.h"
 
 namespace rlink {
 namespace {
@@ -59,6 +60,7 @@ void TcpStream::Run() {
       while (Pass() == Next::Pass && !lease_.Stopping()) {
       }
     } catch (...) {
+      KXJ_TRACE_CAUGHT();
       // A failure ends the task, but never leaves a receive posted.
     }
   }

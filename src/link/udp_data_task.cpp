@@ -14,6 +14,7 @@
 #include "link/udp_block_assembly.h"
 #include "platform/clock.h"
 #include "platform/sockets.h"
+#include "platform/trace.h"
 
 namespace rlink {
 namespace {
@@ -72,6 +73,7 @@ void UdpStream::Run() {
         if ((Open() ? Poll() : Create()) == Next::Exit) break;
       }
     } catch (...) {
+      KXJ_TRACE_CAUGHT();
       // A failure ends the task, but never leaves a receive posted.
     }
   }

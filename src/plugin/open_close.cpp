@@ -22,6 +22,7 @@
 #include "plugin/extio_exports.h"
 #include "plugin/lan_data_tasks.h"
 #include "plugin/lifecycle.h"
+#include "platform/trace.h"
 
 using namespace common;
 using panel::F_ZEL1;
@@ -89,6 +90,7 @@ void CreateWindowAndDeviceList() {
     F_ZEL1 = forms::Create<panel::TF_ZEL1>(&App());
     rlink::ListBridgeDevices();
   } catch (...) {
+    KXJ_TRACE_CAUGHT();
     FTHandle = nullptr;
     FTDeviceCount = 0;
   }
@@ -191,6 +193,7 @@ bool FirstOpen() {
   try {
     ok = RunFirstOpen();
   } catch (...) {
+    KXJ_TRACE_CAUGHT();
   }
   if (!ok) {
     StopDelivery();
@@ -279,6 +282,7 @@ void LastClose(const CloseMode& mode) {
       }
       FTHandle = nullptr;
     } catch (...) {
+      KXJ_TRACE_CAUGHT();
       if (!mode.fromLoader) App().MessageBox("Error on close USB!", "Close USB", forms::kMbOk);
     }
   }
@@ -296,6 +300,7 @@ int LibraryEntry(void*, std::uint32_t reason, bool terminating) {
     try {
       LastClose(CloseMode{terminating, true});
     } catch (...) {
+      KXJ_TRACE_CAUGHT();
     }
   }
   plat::ResetOwnCode();
@@ -332,5 +337,6 @@ void KXJ_STDCALL CloseHW() {
     // ours must not (that thread may be waiting for this task).
     if (!plat::OnWindowThread() && !plat::OnPoolThread()) plat::AwaitPendingClose(plugin::kForeignCloseWaitMs);
   } catch (...) {
+    KXJ_TRACE_CAUGHT();
   }
 }

@@ -11,6 +11,7 @@
 #include "platform/number_text.h"
 #include "update/firmware_image.h"
 #include "update/update_commands.h"
+#include "platform/trace.h"
 
 namespace update {
 
@@ -133,6 +134,7 @@ void TF_Update::Timer2Timer(TComponent*) {
       Timer2->SetEnabled(false);
     }
   } catch (...) {
+    KXJ_TRACE_CAUGHT();
   }
 }
 
@@ -214,6 +216,7 @@ void TF_Update::B_StartClick(TComponent*) {
   } catch (const Closing&) {
     UpdateStatusText = "Aborted!";
   } catch (...) {
+    KXJ_TRACE_CAUGHT();
     UpdateStatusText = "No file found!";
   }
   image.Release();
@@ -233,6 +236,7 @@ void TF_Update::Transfer(FirmwareImage& image) {
   } catch (const Closing&) {
     throw;
   } catch (...) {
+    KXJ_TRACE_CAUGHT();
     UpdateStatusText = "Aborted!";
   }
 }
@@ -347,6 +351,7 @@ void TF_Update::Recover() {
   } catch (const Closing&) {
     throw;
   } catch (...) {
+    KXJ_TRACE_CAUGHT();
     UpdateStatusText = "Can not clear memory!";
   }
 }
