@@ -139,7 +139,7 @@ SocketHandle socket(int af, int type, int protocol);
 // The options the link sets: TCP_NODELAY (0 or 1), SO_RCVBUF (bytes),
 // SO_RCVTIMEO and SO_SNDTIMEO (milliseconds, 0 = none); and for the tests'
 // peers SO_REUSEADDR (0 or 1), so that a closed listener's port binds again.
-enum class SockOpt { TcpNoDelay, RcvBuf, RcvTimeo, SndTimeo, ReuseAddr };
+enum class SockOpt { TCPNoDelay, RcvBuf, RcvTimeo, SndTimeo, ReuseAddr };
 int setsockopt(SocketHandle s, SockOpt option, std::uint32_t value);  // 0 or kSocketError
 
 // Blocking calls. connect waits for the system's connect time-out at most;

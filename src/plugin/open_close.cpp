@@ -20,6 +20,7 @@
 #include "platform/tasks.h"
 #include "plugin/export_guard.h"
 #include "plugin/extio_exports.h"
+#include "link/lan_task_lease.h"
 #include "plugin/lan_data_tasks.h"
 #include "plugin/lifecycle.h"
 #include "platform/trace.h"
@@ -203,7 +204,9 @@ bool FirstOpen() {
 }
 
 // At process end the tasks are already gone, without their own stop frames.
-std::uint32_t LANTaskBudget(const CloseMode& mode) { return mode.skipWaits ? 0 : 1000; }
+std::chrono::milliseconds LANTaskBudget(const CloseMode& mode) {
+  return std::chrono::milliseconds(mode.skipWaits ? 0 : 1000);
+}
 
 void StopUSBTask(const CloseMode& mode) {
   plat::ITask t = USBTaskHandle.get();
@@ -258,9 +261,9 @@ void LastClose(const CloseMode& mode) {
     F_ZEL1->T_Update->SetEnabled(false);
   }
   StopDelivery();
-  StopLanDataTask(UDPTaskHandle, TransportUDP, LANTaskBudget(mode));
+  rlink::StopLANDataTask(UDPTaskHandle, TransportUDP, LANTaskBudget(mode));
   rlink::CloseUDPSocket();
-  StopLanDataTask(ReTaskHandle, TransportTCP, LANTaskBudget(mode));
+  rlink::StopLANDataTask(ReTaskHandle, TransportTCP, LANTaskBudget(mode));
   rlink::CloseLANSocket();
   StopUSBTask(mode);
   if (F_ZEL1) {

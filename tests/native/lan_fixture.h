@@ -196,7 +196,7 @@ struct LanRig {
     ASSERT_TRUE(WaitFor([&] { return rx->Connections() >= 1; }));
   }
 
-  void SetFormat(const rlink::LanFormat& f) {
+  void SetFormat(const rlink::LANFormat& f) {
     common::LANBlockUnits = f.units;
     common::LANBlockBytes = f.sampleBytes;
     common::LANExpand16 = f.expand16;
