@@ -28,6 +28,7 @@
 #include "link/udp_data_task.h"
 #include "platform/sockets.h"
 #include "sim/lan_receiver.h"
+#include "tests/support/state_reset.h"
 
 namespace {
 

@@ -38,6 +38,4 @@ extern common::Shared<std::uint8_t> LANStatusToggle;
 // The status the USB sender leaves when the device is gone.
 inline constexpr std::int32_t kUSBDeviceClosed = 1;
 
-void ResetSenderStateForTest();
-
 }  // namespace rlink

@@ -2,6 +2,7 @@
 
 #include "common/command_queue.h"
 #include "common/receiver_state.h"
+#include "tests/support/state_reset.h"
 
 using namespace common;
 

@@ -14,6 +14,7 @@
 #include "link/sample_conversion_kernels.h"
 #include "link/usb_data_task.h"
 #include "link/usb_packet.h"
+#include "tests/support/state_reset.h"
 
 using namespace rlink;
 

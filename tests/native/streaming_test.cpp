@@ -4,6 +4,7 @@
 #include "platform/sockets.h"
 #include "link/lan_task_lease.h"
 #include "plugin/lan_data_tasks.h"
+#include "tests/support/state_reset.h"
 
 using namespace common;
 using host_test::Bytes;
