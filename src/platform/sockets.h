@@ -1,7 +1,7 @@
 #pragma once
-// The socket layer: the Windows Sockets 2.2 calls that the LAN link makes
-// under their Winsock names in namespace
-// net, so that link code reads like the described algorithms.
+// The socket layer: the Windows Sockets 2.2 calls the LAN link makes, in
+// namespace net under their Winsock names, so that the link code is the
+// same Winsock code on both builds.
 //
 // On Windows each call is a thin wrapper of Winsock itself (sockets_win32.cpp).
 // Natively, sockets_posix.cpp stands in for it with what the link code relies
