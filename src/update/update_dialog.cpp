@@ -6,7 +6,7 @@
 
 #include "common/receiver_state.h"
 #include "common/update_reply.h"
-#include "panel/control_bounds.h"
+#include "platform/forms/control_bounds.h"
 #include "platform/file_read.h"
 #include "platform/number_text.h"
 #include "update/firmware_image.h"
@@ -19,7 +19,7 @@ using namespace forms;
 
 namespace {
 
-constexpr panel::ControlBounds kLayout[] = {
+constexpr forms::ControlBounds kLayout[] = {
     // The file choice.
     {"Label1", 8, 8, 175, 13},
     {"DriveComboBox1", 25, 40, 164, 19},
@@ -87,7 +87,7 @@ TF_Update::TF_Update(TComponent* owner) : TForm(owner) {
   Timer2->SetEnabled(false);
   Timer2->SetInterval(1000);
 
-  ApplyBounds(*this, kLayout);
+  forms::ApplyBounds(*this, kLayout);
   SetClientWidth(390);
   SetClientHeight(545);
 
