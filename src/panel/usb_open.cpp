@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "common/receiver_state.h"
+#include "common/update_dialog_seam.h"
 #include "link/command_frames.h"
 #include "link/firmware_label.h"
 #include "link/usb_device.h"
@@ -10,7 +11,6 @@
 #include "platform/forms/forms.h"
 #include "platform/ft60x.h"
 #include "platform/own_code.h"
-#include "update/update_dialog.h"
 
 // Opening and identifying the receiver over USB, the "Clear" button and the
 // USB watchdog.
@@ -173,7 +173,7 @@ void TF_ZEL1::B_CLRUClick(forms::TComponent*) {
 
 void TF_ZEL1::Timer2Timer(forms::TComponent*) {
   Timer2->SetEnabled(false);
-  if (F_Update && !F_Update->B_Start->Enabled()) return;  // a firmware transfer runs
+  if (F_Update && common::UpdateDialog.transferRuns(*F_Update)) return;  // a firmware transfer runs
   USBStopRequest = 1;
   if (plat::ITask t = USBTaskHandle.get()) {
     if (!t.Wait(2000)) {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "common/receiver_state.h"
+#include "common/update_dialog_seam.h"
 #include "common/update_reply.h"
 #include "platform/forms/control_bounds.h"
 #include "platform/file_read.h"
@@ -385,5 +386,20 @@ void ReleaseUpdateDialog(TF_Update* dialog) {
   dialog->freePending_ = true;
   if (TComponent* owner = dialog->Owner()) owner->RemoveComponent(dialog);
 }
+
+namespace {
+
+// The control window's way to its dialog.
+const bool kSeamFilled = [] {
+  common::UpdateDialog = {
+      .create = [](forms::TComponent* owner) { return forms::Create<TF_Update>(owner); },
+      .release = [](TF_Update* dialog) { ReleaseUpdateDialog(dialog); },
+      .execute = [](TF_Update& dialog) { return dialog.Execute(); },
+      .transferRuns = [](const TF_Update& dialog) { return !dialog.B_Start->Enabled(); },
+  };
+  return true;
+}();
+
+}  // namespace
 
 }  // namespace update
