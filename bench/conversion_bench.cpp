@@ -39,7 +39,7 @@ struct Case {
 
 std::vector<std::uint8_t> g_transfer;
 std::uint32_t g_packets = 0;
-rlink::LanFormat g_lan{};
+rlink::LANFormat g_lan{};
 std::vector<std::uint8_t> g_block;
 int g_half = 0;
 
@@ -60,7 +60,7 @@ void UsbTransfer() {
   rlink::HandleUSBTransfer(g_transfer.data(), g_packets, true);
 }
 
-void LanFormat(const rlink::LanFormat& f) {
+void LANFormat(const rlink::LANFormat& f) {
   g_lan = f;
   Fill(g_block, f.sampleBytes);
 }
@@ -79,9 +79,9 @@ const Case kCases[] = {
      UsbTransfer, UsbBlock},
     {"USB 24-bit", 1, kBlockMS, [] { UsbFormat(false, false, rlink::kPacketsPerTransfer24); }, UsbTransfer,
      UsbBlock},
-    {"LAN 16-bit one channel", 1, kBlockMS, [] { LanFormat(rlink::kLanFormat16One); }, LanBlock, LanBlockOut},
-    {"LAN 16-bit two channels", 2, 2 * kBlockMS, [] { LanFormat(rlink::kLanFormat16Two); }, LanBlock, LanBlockOut},
-    {"LAN 24-bit", 1, kBlockMS, [] { LanFormat(rlink::kLanFormat24); }, LanBlock, LanBlockOut},
+    {"LAN 16-bit one channel", 1, kBlockMS, [] { LANFormat(rlink::kLANFormat16One); }, LanBlock, LanBlockOut},
+    {"LAN 16-bit two channels", 2, 2 * kBlockMS, [] { LANFormat(rlink::kLANFormat16Two); }, LanBlock, LanBlockOut},
+    {"LAN 24-bit", 1, kBlockMS, [] { LANFormat(rlink::kLANFormat24); }, LanBlock, LanBlockOut},
 };
 
 double SecondsPerCall(void (*body)()) {

@@ -28,16 +28,17 @@
 #include "link/udp_data_task.h"
 #include "platform/sockets.h"
 #include "sim/lan_receiver.h"
+#include "tests/support/state_reset.h"
 
 namespace {
 
 struct FormatCase {
   const char* name;
-  rlink::LanFormat format;
+  rlink::LANFormat format;
 };
-const FormatCase kFormats[] = {{"16-bit one channel", rlink::kLanFormat16One},
-                               {"16-bit two channels", rlink::kLanFormat16Two},
-                               {"24-bit", rlink::kLanFormat24}};
+const FormatCase kFormats[] = {{"16-bit one channel", rlink::kLANFormat16One},
+                               {"16-bit two channels", rlink::kLANFormat16Two},
+                               {"24-bit", rlink::kLANFormat24}};
 
 double CpuSeconds(clockid_t clock) {
   timespec t{};
@@ -60,7 +61,7 @@ std::uint32_t g_run = 0;
 // pace: the receiver's blocks per second (0: as fast as it goes); external:
 // the receiver's address when it runs in another process, else 0.
 void Stream(const FormatCase& fc, bool udp, int pace, std::uint32_t external) {
-  const rlink::LanFormat& f = fc.format;
+  const rlink::LANFormat& f = fc.format;
   net::WSAStartup();
   common::ResetReceiverStateForTest();
   rlink::ResetSenderStateForTest();

@@ -1,5 +1,7 @@
 #include "sim/ft60x_sim.h"
 
+#include "common/receiver_commands.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -14,7 +16,7 @@ namespace {
 
 constexpr char kDescription[] = "FTDI SuperSpeed-FIFO Bridge";
 
-bool IsPipe(UCHAR pipe) { return pipe == kCommandPipe || pipe == kStreamPipe; }
+bool IsPipe(UCHAR pipe) { return pipe == common::kPipeCommandOut || pipe == common::kPipeStreamIn; }
 int Index(Ft60xSim::Call call) { return static_cast<int>(call); }
 static_assert(static_cast<int>(Ft60xSim::Call::CycleDevicePort) + 1 == Ft60xSim::kCalls);
 
@@ -79,7 +81,7 @@ void Ft60xSim::HoldWrites() {
 void Ft60xSim::ReleaseWrites(FT_STATUS status) {
   std::lock_guard<std::mutex> lk(m_);
   holdWrites_ = false;
-  EndWhere([](const Transfer& t) { return t.pipe == kCommandPipe; }, status);
+  EndWhere([](const Transfer& t) { return t.pipe == common::kPipeCommandOut; }, status);
 }
 
 void Ft60xSim::FailNext(Call call, FT_STATUS status) {
@@ -155,7 +157,7 @@ std::vector<Ft60xSim::Frame> Ft60xSim::Frames() const {
 
 ULONG Ft60xSim::PipeTimeout(UCHAR pipe) const {
   std::lock_guard<std::mutex> lk(m_);
-  return pipe == kStreamPipe ? pipeTimeout_[1] : pipeTimeout_[0];
+  return pipe == common::kPipeStreamIn ? pipeTimeout_[1] : pipeTimeout_[0];
 }
 
 std::size_t Ft60xSim::ReadsPending() const {
@@ -229,7 +231,7 @@ FT_STATUS Ft60xSim::SetPipeTimeout(FT_HANDLE handle, UCHAR pipe, ULONG timeoutMs
   FT_STATUS st = Enter(Call::SetPipeTimeout);
   if (st == FT_OK) st = CheckHandle(handle);
   if (st == FT_OK && !IsPipe(pipe)) st = FT_INVALID_PARAMETER;
-  if (st == FT_OK) pipeTimeout_[pipe == kStreamPipe ? 1 : 0] = timeoutMs;
+  if (st == FT_OK) pipeTimeout_[pipe == common::kPipeStreamIn ? 1 : 0] = timeoutMs;
   return Logged(Call::SetPipeTimeout, pipe, timeoutMs, st);
 }
 
@@ -255,7 +257,7 @@ FT_STATUS Ft60xSim::ReadPipe(Call call, FT_HANDLE handle, UCHAR pipe, PUCHAR buf
   FT_STATUS st = Enter(call);
   if (!overlapped) ++waitingReads_;
   if (st == FT_OK) st = CheckHandle(handle);
-  if (st == FT_OK && (pipe != kStreamPipe || (!buffer && length > 0))) st = FT_INVALID_PARAMETER;
+  if (st == FT_OK && (pipe != common::kPipeStreamIn || (!buffer && length > 0))) st = FT_INVALID_PARAMETER;
   TransferPtr t;
   if (st == FT_OK) {
     t = overlapped ? FindRecord(handle, overlapped) : std::make_shared<Transfer>();
@@ -277,7 +279,7 @@ FT_STATUS Ft60xSim::WritePipe(FT_HANDLE handle, UCHAR pipe, PUCHAR buffer, ULONG
                               LPOVERLAPPED overlapped) {
   std::unique_lock<std::mutex> lk(m_);
   FT_STATUS st = Enter(Call::WritePipe);
-  if (pipe != kCommandPipe || (!buffer && length > 0)) {
+  if (pipe != common::kPipeCommandOut || (!buffer && length > 0)) {
     if (st == FT_OK) st = FT_INVALID_PARAMETER;
     return Logged(Call::WritePipe, pipe, length, st);
   }
@@ -415,7 +417,7 @@ Ft60xSim::TransferPtr Ft60xSim::FindRecord(FT_HANDLE handle, LPOVERLAPPED overla
 }
 
 Ft60xSim::TimePoint Ft60xSim::DeadlineFor(UCHAR pipe) const {
-  const ULONG ms = pipe == kStreamPipe ? pipeTimeout_[1] : pipeTimeout_[0];
+  const ULONG ms = pipe == common::kPipeStreamIn ? pipeTimeout_[1] : pipeTimeout_[0];
   if (ms == 0 || timeoutScale_ <= 0) return TimePoint::max();
   const std::chrono::duration<double, std::milli> scaled(ms * timeoutScale_);
   return std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(scaled);
@@ -473,7 +475,7 @@ bool Ft60xSim::Fill(Transfer& t) {
 void Ft60xSim::Complete(Transfer& t, FT_STATUS status) {
   t.status = status;
   t.state = State::Done;
-  if (t.pipe == kCommandPipe) {
+  if (t.pipe == common::kPipeCommandOut) {
     Frame& f = frames_[t.frame];
     f.status = status;
     if (status == FT_OK) {

@@ -36,23 +36,11 @@ class Ft60xSim {
   };
 
   enum class Call {
-    CreateDeviceInfoList,
-    Create,
-    Close,
-    SetSuspendTimeout,
-    SetPipeTimeout,
-    SetStreamPipe,
-    ReadPipe,
-    ReadPipeEx,
-    WritePipe,
-    InitializeOverlapped,
-    GetOverlappedResult,
-    ReleaseOverlapped,
-    AbortPipe,
-    ClearStreamPipe,
-    CycleDevicePort,
+#define KXJ_SIM_CALL_NAME(name, params, args) name,
+    KXJ_FT60X_CALLS(KXJ_SIM_CALL_NAME)
+#undef KXJ_SIM_CALL_NAME
   };
-  static constexpr int kCalls = 15;
+  static constexpr int kCalls = ft60x::kCallCount;
 
   // Every call but the stream traffic (reads and result queries) is logged;
   // value is the call's number argument (size, time-out, flags, length).
@@ -131,6 +119,14 @@ class Ft60xSim {
   FT_STATUS SetSuspendTimeout(FT_HANDLE handle, ULONG timeout);
   FT_STATUS SetPipeTimeout(FT_HANDLE handle, UCHAR pipe, ULONG timeoutMs);
   FT_STATUS SetStreamPipe(FT_HANDLE handle, BOOLEAN allWrite, BOOLEAN allRead, UCHAR pipe, ULONG size);
+  FT_STATUS ReadPipe(FT_HANDLE handle, UCHAR pipe, PUCHAR buffer, ULONG length, PULONG transferred,
+                     LPOVERLAPPED overlapped) {
+    return ReadPipe(Call::ReadPipe, handle, pipe, buffer, length, transferred, overlapped);
+  }
+  FT_STATUS ReadPipeEx(FT_HANDLE handle, UCHAR pipe, PUCHAR buffer, ULONG length, PULONG transferred,
+                       LPOVERLAPPED overlapped) {
+    return ReadPipe(Call::ReadPipeEx, handle, pipe, buffer, length, transferred, overlapped);
+  }
   FT_STATUS ReadPipe(Call call, FT_HANDLE handle, UCHAR pipe, PUCHAR buffer, ULONG length, PULONG transferred,
                      LPOVERLAPPED overlapped);
   FT_STATUS WritePipe(FT_HANDLE handle, UCHAR pipe, PUCHAR buffer, ULONG length, PULONG transferred,

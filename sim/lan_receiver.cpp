@@ -4,11 +4,13 @@
 #include <chrono>
 #include <cstring>
 
+#include "common/receiver_commands.h"
+
 namespace sim {
 namespace {
 
-constexpr std::uint16_t kTcpPort = 55557;
-constexpr std::uint16_t kUdpPort = 55558;
+using common::kTCPPort;
+using common::kUDPPort;
 constexpr std::size_t kUnit = 1456;
 constexpr std::size_t kDatagram = kUnit + 2;
 constexpr std::size_t kMaxBlock = 718 * kUnit;
@@ -122,7 +124,7 @@ LanReceiver::~LanReceiver() {
 bool LanReceiver::Start() {
   const net::SocketHandle u = net::socket(net::kAfInet, net::kSockDgram, net::kIpprotoUdp);
   if (u == net::kInvalidSocket) return false;
-  if (!Bind(u, {address_, net::htons(kUdpPort)})) {
+  if (!Bind(u, {address_, net::htons(kUDPPort)})) {
     net::closesocket(u);
     return false;
   }
@@ -136,7 +138,7 @@ bool LanReceiver::OpenListener(Listening mode) {
   if (mode == Listening::Refuse) return true;
   const net::SocketHandle l = net::WSASocketW(net::kAfInet, net::kSockStream, net::kIpprotoTcp);
   if (l == net::kInvalidSocket) return false;
-  const net::Ipv4Endpoint at{address_, net::htons(kTcpPort)};
+  const net::Ipv4Endpoint at{address_, net::htons(kTCPPort)};
   // A stalled listener takes one connection into its queue and no more, so
   // that the next connect hangs.
   if (!Bind(l, at) || net::listen(l, mode == Listening::Stall ? 0 : 16) != 0) {

@@ -52,8 +52,8 @@ enum StreamTransport : std::uint8_t {
   TransportUSB = 2,
 };
 
-inline constexpr std::uint16_t kTcpPort = 55557;
-inline constexpr std::uint16_t kUdpPort = 55558;
+inline constexpr std::uint16_t kTCPPort = 55557;
+inline constexpr std::uint16_t kUDPPort = 55558;
 inline constexpr std::uint16_t kTuneThroughCode = 30010;
 
 // FT60x pipes of the USB link.

@@ -148,8 +148,4 @@ extern Shared<std::uint8_t> IPSetError;
 extern ObjectCell<plat::TCriticalSection> UpdateReplyLock;
 extern Shared<std::int32_t> UpdateReply;
 
-// Puts every field back to its load-time value; for tests only, which
-// run many "loads" in one process.
-void ResetReceiverStateForTest();
-
 }  // namespace common

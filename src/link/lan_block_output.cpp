@@ -30,7 +30,7 @@ bool HasLANMagic(const std::uint8_t* trailer) {
   return GetU32(trailer + kTrailerMagic1) == kLANMagic1 && GetU32(trailer + kTrailerMagic2) == kLANMagic2;
 }
 
-void PlaceLANSamples(const LanFormat& f, std::size_t offset, const std::uint8_t* src, std::size_t len, int half) {
+void PlaceLANSamples(const LANFormat& f, std::size_t offset, const std::uint8_t* src, std::size_t len, int half) {
   if (!f.expand16) {
     if (offset >= kSampleBlockBytes) return;
     std::memcpy(IqOut1[half] + offset, src, std::min(len, kSampleBlockBytes - offset));
@@ -46,7 +46,7 @@ void PlaceLANSamples(const LanFormat& f, std::size_t offset, const std::uint8_t*
   }
 }
 
-void ClearLANSamples(const LanFormat& f, std::size_t offset, std::size_t len, int half) {
+void ClearLANSamples(const LANFormat& f, std::size_t offset, std::size_t len, int half) {
   if (!f.expand16) {
     if (offset >= kSampleBlockBytes) return;
     std::memset(IqOut1[half] + offset, 0, std::min(len, kSampleBlockBytes - offset));
@@ -59,7 +59,7 @@ void ClearLANSamples(const LanFormat& f, std::size_t offset, std::size_t len, in
   if (f.twoChannels) std::memset(IqOut2[half] + s.first * kIQSampleBytes, 0, bytes);
 }
 
-void DeliverLANBlock(const LanFormat& f, std::uint8_t* ch1, std::uint8_t* ch2) {
+void DeliverLANBlock(const LANFormat& f, std::uint8_t* ch1, std::uint8_t* ch2) {
   DeliverToHostSlots(SourceCh1LAN, SourceCh2LAN, ch1, f.twoChannels ? ch2 : ch1);
 }
 

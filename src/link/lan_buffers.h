@@ -9,10 +9,10 @@
 // TCP and the UDP data task (only one of them runs at a time).
 namespace rlink {
 
-inline constexpr int kLanRxSlotCount = 8;
+inline constexpr int kLANRxSlotCount = 8;
 
 // TCP receive slots, one whole block each.
-extern std::uint8_t LanRxSlots[kLanRxSlotCount][kLANMaxBlockBytes];
+extern std::uint8_t LanRxSlots[kLANRxSlotCount][kLANMaxBlockBytes];
 // UDP receive slots, one datagram each.
 extern std::uint8_t UdpRxSlots[kLANMaxUnits][kUDPDatagramBytes];
 // Host blocks: channel 1 (or the only channel) and channel 2, two halves each.

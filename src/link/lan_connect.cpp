@@ -80,7 +80,7 @@ std::string ReceiverHostName(const std::string& serialText) {
   return "KXJ537B" + serialText.substr(0, kHostNameSerialChars);
 }
 
-void ConnectLAN(LanConnectView& view) {
+void ConnectLAN(LANConnectView& view) {
   common::LANStopRequest = 1;
   common::LANDeliverSamples = 0;
   view.ClearLinkControls();
@@ -96,8 +96,8 @@ void ConnectLAN(LanConnectView& view) {
     addr = DefaultReceiverAddress();
   }
 
-  StopLANDataTask(common::UDPTaskHandle, 500, common::TransportUDP);
-  StopLANDataTask(common::ReTaskHandle, 500, common::TransportTCP);
+  StopLANDataTask(common::UDPTaskHandle, common::TransportUDP, std::chrono::milliseconds(500));
+  StopLANDataTask(common::ReTaskHandle, common::TransportTCP, std::chrono::milliseconds(500));
   CloseLANSocket();  // also gives up a connect task still under way
   if (const plat::ITask old = common::ConTaskHandle.get()) {
     old.Wait(500);
@@ -105,11 +105,11 @@ void ConnectLAN(LanConnectView& view) {
   }
   common::LANStopRequest = 0;
 
-  net::Ipv4Endpoint tcp{addr, net::htons(common::kTcpPort)};
-  net::Ipv4Endpoint udp{addr, net::htons(common::kUdpPort)};
+  net::Ipv4Endpoint tcp{addr, net::htons(common::kTCPPort)};
+  net::Ipv4Endpoint udp{addr, net::htons(common::kUDPPort)};
   if (dhcp) {
     net::Ipv4Endpoint found;
-    if (net::getaddrinfo(ReceiverHostName(view.SerialText()).c_str(), "55557", &found) == 0) {
+    if (net::getaddrinfo(ReceiverHostName(view.SerialText()).c_str(), std::to_string(common::kTCPPort).c_str(), &found) == 0) {
       tcp.addr = udp.addr = found.addr;
     }
   }

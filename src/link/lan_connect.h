@@ -9,9 +9,9 @@ namespace rlink {
 
 // The control window's side of the connect; TF_ZEL1::B_ConnClick gives
 // its controls, tests give their own.
-class LanConnectView {
+class LANConnectView {
  public:
-  virtual ~LanConnectView() = default;
+  virtual ~LANConnectView() = default;
   virtual std::string AddressText() = 0;  // E_IP, as 8-bit text
   virtual std::string SerialText() = 0;   // E_LANSN
   // The link controls as at every connect's start: LAN unticked, transport
@@ -28,7 +28,7 @@ class LanConnectView {
 };
 
 // The whole connect, on the calling (window) thread.
-void ConnectLAN(LanConnectView& view);
+void ConnectLAN(LANConnectView& view);
 
 // "KXJ537B" followed by at most eight characters of the serial text.
 std::string ReceiverHostName(const std::string& serialText);

@@ -15,7 +15,7 @@ void TConTask::Invoke() {
   if (common::LANStopRequest) return;
   const net::SocketHandle s = net::WSASocketW(net::kAfInet, net::kSockStream, net::kIpprotoTcp);
   if (s == net::kInvalidSocket) return;
-  net::setsockopt(s, net::SockOpt::TcpNoDelay, 1);
+  net::setsockopt(s, net::SockOpt::TCPNoDelay, 1);
   net::setsockopt(s, net::SockOpt::RcvBuf, 16777216);
   net::setsockopt(s, net::SockOpt::RcvTimeo, 200);
   net::setsockopt(s, net::SockOpt::SndTimeo, 200);

@@ -7,14 +7,14 @@
 namespace rlink {
 namespace {
 
-constexpr LanFormat kFormats[] = {kLanFormat16One, kLanFormat16Two, kLanFormat24};
+constexpr LANFormat kFormats[] = {kLANFormat16One, kLANFormat16Two, kLANFormat24};
 
-LanFormat ReadCells() {
+LANFormat ReadCells() {
   return {common::LANBlockUnits, common::LANBlockBytes, common::LANExpand16 != 0, common::LANTwoChannels != 0};
 }
 
-bool Known(const LanFormat& f) {
-  for (const LanFormat& k : kFormats) {
+bool Known(const LANFormat& f) {
+  for (const LANFormat& k : kFormats) {
     if (f == k) return true;
   }
   return false;
@@ -22,17 +22,17 @@ bool Known(const LanFormat& f) {
 
 }  // namespace
 
-LanFormat TakeLANFormat() {
-  LanFormat f = ReadCells();
+LANFormat TakeLANFormat() {
+  LANFormat f = ReadCells();
   for (int attempt = 0; attempt < 16 && !Known(f); ++attempt) {
     std::this_thread::yield();
     f = ReadCells();
   }
   if (Known(f)) return f;
-  for (const LanFormat& k : kFormats) {
+  for (const LANFormat& k : kFormats) {
     if (k.sampleBytes == f.sampleBytes) return k;
   }
-  return kLanFormat24;
+  return kLANFormat24;
 }
 
 }  // namespace rlink

@@ -8,7 +8,7 @@
 // ever read or converted with another format's layout.
 namespace rlink {
 
-struct LanFormat {
+struct LANFormat {
   std::uint32_t units;        // N: 1456-byte units per block
   std::uint32_t sampleBytes;  // P: sample bytes, the trailer's offset
   bool expand16;
@@ -20,17 +20,17 @@ struct LanFormat {
   std::uint32_t UnitSampleBytes(std::uint32_t index) const {
     return index + 1 < units ? kLANUnitBytes : sampleBytes - (units - 1) * kLANUnitBytes;
   }
-  bool operator==(const LanFormat&) const = default;
+  bool operator==(const LANFormat&) const = default;
 };
 
-inline constexpr LanFormat kLanFormat16One{359, 0x7F800, true, false};
-inline constexpr LanFormat kLanFormat16Two{718, 0xFF000, true, true};
-inline constexpr LanFormat kLanFormat24{539, 0xBF400, false, false};
+inline constexpr LANFormat kLANFormat16One{359, 0x7F800, true, false};
+inline constexpr LANFormat kLANFormat16Two{718, 0xFF000, true, true};
+inline constexpr LANFormat kLANFormat24{539, 0xBF400, false, false};
 
 // Reads LANBlockUnits, LANBlockBytes, LANExpand16 and LANTwoChannels together.
 // Only the three formats of the stream exist: cells caught in the middle of a
 // change are read again, and cells that never agree give the format their
 // sample bytes name (the 24-bit one when they name none).
-LanFormat TakeLANFormat();
+LANFormat TakeLANFormat();
 
 }  // namespace rlink

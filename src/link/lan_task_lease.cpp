@@ -15,7 +15,7 @@ std::mutex g_running;
 
 }  // namespace
 
-LanTaskLease::LanTaskLease() : generation_(g_generation.fetch_add(1) + 1) {
+LANTaskLease::LANTaskLease() : generation_(g_generation.fetch_add(1) + 1) {
   while (!g_running.try_lock()) {
     if (Stopping()) return;
     plat::Sleep(1);
@@ -23,18 +23,19 @@ LanTaskLease::LanTaskLease() : generation_(g_generation.fetch_add(1) + 1) {
   held_ = true;
 }
 
-LanTaskLease::~LanTaskLease() {
+LANTaskLease::~LANTaskLease() {
   if (held_) g_running.unlock();
 }
 
-bool LanTaskLease::Superseded() const { return g_generation.load() != generation_; }
+bool LANTaskLease::Superseded() const { return g_generation.load() != generation_; }
 
-bool LanTaskLease::Stopping() const { return common::LANStopRequest || Superseded(); }
+bool LANTaskLease::Stopping() const { return common::LANStopRequest || Superseded(); }
 
-void StopLANDataTask(common::TaskHandleCell& cell, std::uint32_t budgetMs, std::uint8_t transport) {
+void StopLANDataTask(common::TaskHandleCell& cell, common::StreamTransport transport,
+                     std::chrono::milliseconds budget) {
   const plat::ITask task = cell.get();
   if (!task) return;
-  if (!task.Wait(budgetMs)) {
+  if (!task.Wait(static_cast<std::uint32_t>(budget.count()))) {
     SendLANStopFrame(transport);
     g_generation.fetch_add(1);
   }

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 
 #include "common/receiver_state.h"
@@ -9,14 +10,14 @@
 // on is told to end too, even after LANStopRequest has been cleared again.
 namespace rlink {
 
-class LanTaskLease {
+class LANTaskLease {
  public:
   // Waits for the previous LAN data task to end, as long as this one is
   // neither stopped nor replaced meanwhile.
-  LanTaskLease();
-  ~LanTaskLease();
-  LanTaskLease(const LanTaskLease&) = delete;
-  LanTaskLease& operator=(const LanTaskLease&) = delete;
+  LANTaskLease();
+  ~LANTaskLease();
+  LANTaskLease(const LANTaskLease&) = delete;
+  LANTaskLease& operator=(const LANTaskLease&) = delete;
 
   bool Held() const { return held_; }
   // A newer LAN data task has started, or a stopper gave this one up.
@@ -31,8 +32,9 @@ class LanTaskLease {
 
 // Stops a LAN data task within budgetMs: a task that has not ended by then
 // is given up (it ends at its next look) after the stop frame of its
-// transport went out on the TCP connection. The handle is released.
-void StopLANDataTask(common::TaskHandleCell& cell, std::uint32_t budgetMs, std::uint8_t transport);
+// transport went out on the TCP connection. The cell is empty afterwards.
+void StopLANDataTask(common::TaskHandleCell& cell, common::StreamTransport transport,
+                     std::chrono::milliseconds budget);
 
 // Sends the LAN stop frame of a transport on the TCP connection, when open.
 void SendLANStopFrame(std::uint8_t transport);

@@ -6,6 +6,7 @@
 #include "common/shared_cell.h"
 #include "link/command_frames.h"
 #include "platform/string_list.h"
+#include "platform/trace.h"
 
 // What both command senders do with the head of their queue.
 namespace rlink {
@@ -54,6 +55,7 @@ void SendQueueHead(const common::QueueRef& q, common::Shared<std::uint32_t>& cou
     q.list->Insert(0, std::move(head));
     send();
   } catch (...) {
+    KXJ_TRACE_CAUGHT();
   }
 }
 

@@ -35,11 +35,7 @@ extern common::Shared<std::int32_t> LanAckWait;
 extern net::WSAOVERLAPPED LanSendOverlapped;
 extern common::Shared<std::uint8_t> LANStatusToggle;
 
-// Status codes the senders test.
-inline constexpr std::int32_t kFtIoPending = 24;
-inline constexpr std::int32_t kFtIoIncomplete = 25;
+// The status the USB sender leaves when the device is gone.
 inline constexpr std::int32_t kUSBDeviceClosed = 1;
-
-void ResetSenderStateForTest();
 
 }  // namespace rlink

@@ -12,6 +12,7 @@
 #include "link/stream_sockets.h"
 #include "platform/clock.h"
 #include "platform/sockets.h"
+#include "platform/trace.h"
 
 namespace rlink {
 namespace {
@@ -21,13 +22,13 @@ constexpr std::uint32_t kMissPerBadBlock = 10;
 // Real time granted to the socket layer to end receives and sends.
 constexpr std::uint32_t kCollectMs = 1000;
 
-RxRecord g_records[kLanRxSlotCount];
+RxRecord g_records[kLANRxSlotCount];
 
 enum class Next { Pass, Exit };
 
-class TcpStream {
+class TCPStream {
  public:
-  explicit TcpStream(const LanTaskLease& lease) : lease_(lease) {}
+  explicit TCPStream(const LANTaskLease& lease) : lease_(lease) {}
   void Run();
 
  private:
@@ -42,16 +43,16 @@ class TcpStream {
   void Drop(std::uint32_t pauseMs);
   void Exit();
 
-  const LanTaskLease& lease_;
-  RxRing ring_{g_records, kLanRxSlotCount};
-  LanFormat fmt_ = TakeLANFormat();
+  const LANTaskLease& lease_;
+  RxRing ring_{g_records, kLANRxSlotCount};
+  LANFormat fmt_ = TakeLANFormat();
   net::SocketHandle sock_ = net::kInvalidSocket;  // the connection the receives are posted on
   int j_ = 0;
   int k_ = 0;
   std::uint32_t miss_ = 0;
 };
 
-void TcpStream::Run() {
+void TCPStream::Run() {
   common::LANLostCount = 0;
   RestartLANSender(common::LANSocket.load(), kCollectMs);
   if (!lease_.Stopping()) {
@@ -59,13 +60,14 @@ void TcpStream::Run() {
       while (Pass() == Next::Pass && !lease_.Stopping()) {
       }
     } catch (...) {
+      KXJ_TRACE_CAUGHT();
       // A failure ends the task, but never leaves a receive posted.
     }
   }
   Exit();
 }
 
-Next TcpStream::Pass() {
+Next TCPStream::Pass() {
   if (!Connected()) return Connect();
   return Poll();
 }
@@ -73,7 +75,7 @@ Next TcpStream::Pass() {
 // A connection that this task did not post on (one left open after UDP
 // streaming, or made by someone else) is dropped: its stream is in no
 // known state and was never started by this task.
-Next TcpStream::Connect() {
+Next TCPStream::Connect() {
   if (sock_ != net::kInvalidSocket || common::LANSocket.load() != net::kInvalidSocket) {
     CloseLANSocketIf(sock_);
     if (common::LANSocket.load() != net::kInvalidSocket) CloseLANSocket();
@@ -95,7 +97,7 @@ Next TcpStream::Connect() {
   }
   sock_ = s;
   fmt_ = TakeLANFormat();
-  for (int i = 0; i < kLanRxSlotCount; ++i) {
+  for (int i = 0; i < kLANRxSlotCount; ++i) {
     if (ring_.PostStream(i, s, LanRxSlots[i], fmt_.BlockBytes()) != 0) {
       Drop(300);
       return Next::Pass;
@@ -111,7 +113,7 @@ Next TcpStream::Connect() {
   return Next::Pass;
 }
 
-Next TcpStream::Poll() {
+Next TCPStream::Poll() {
   for (;;) {
     const RxResult r = ring_.Poll(j_, sock_);
     if (r.state == RxState::Done) return lease_.Stopping() ? Next::Exit : Validate(r);
@@ -128,7 +130,7 @@ Next TcpStream::Poll() {
   }
 }
 
-Next TcpStream::Validate(const RxResult& r) {
+Next TCPStream::Validate(const RxResult& r) {
   if (!Connected()) {
     // Closed by another part: its receives end with the socket, and the
     // next pass collects them before posting on a new connection.
@@ -141,7 +143,7 @@ Next TcpStream::Validate(const RxResult& r) {
   return Deliver();
 }
 
-Next TcpStream::Deliver() {
+Next TCPStream::Deliver() {
   std::uint8_t* block = LanRxSlots[j_];
   if (common::LANDeliverSamples) {
     std::uint8_t* ch1 = block;
@@ -163,7 +165,7 @@ Next TcpStream::Deliver() {
   return Next::Pass;
 }
 
-Next TcpStream::Fail() {
+Next TCPStream::Fail() {
   ++common::LANLostCount;
   miss_ += kMissPerBadBlock;
   if (miss_ < kMissBudget) {
@@ -174,13 +176,13 @@ Next TcpStream::Fail() {
   return Next::Pass;
 }
 
-void TcpStream::Repost() {
+void TCPStream::Repost() {
   const int error = ring_.PostStream(j_, sock_, LanRxSlots[j_], fmt_.BlockBytes());
-  j_ = (j_ + 1) % kLanRxSlotCount;
+  j_ = (j_ + 1) % kLANRxSlotCount;
   if (error != 0) Drop(300);
 }
 
-void TcpStream::Drop(std::uint32_t pauseMs) {
+void TCPStream::Drop(std::uint32_t pauseMs) {
   CloseLANSocketIf(sock_);
   sock_ = net::kInvalidSocket;
   plat::Sleep(pauseMs);
@@ -190,7 +192,7 @@ void TcpStream::Drop(std::uint32_t pauseMs) {
 // The connection stays open as the command channel; the receives posted on
 // it are cancelled and collected first, and the command send in flight is
 // let finish. A task given up leaves the stream to whoever took it over.
-void TcpStream::Exit() {
+void TCPStream::Exit() {
   ring_.Collect(Connected() ? sock_ : net::kInvalidSocket, kCollectMs);
   CollectLANSend(common::LANSocket.load(), kCollectMs);
   if (!lease_.Superseded()) SendLANStopFrame(common::TransportTCP);
@@ -199,12 +201,12 @@ void TcpStream::Exit() {
 }  // namespace
 
 void TReTask::Invoke() {
-  const LanTaskLease lease;
+  const LANTaskLease lease;
   if (!lease.Held()) {
     if (!lease.Superseded()) SendLANStopFrame(common::TransportTCP);
     return;
   }
-  TcpStream(lease).Run();
+  TCPStream(lease).Run();
 }
 
 }  // namespace rlink

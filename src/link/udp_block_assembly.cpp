@@ -2,20 +2,20 @@
 
 namespace rlink {
 
-void UdpBlockAssembly::Start(std::uint32_t units) {
+void UDPBlockAssembly::Start(std::uint32_t units) {
   units_ = units;
   previous_ = kLANMaxUnits;
   NewBlock();
 }
 
-void UdpBlockAssembly::NewBlock() {
+void UDPBlockAssembly::NewBlock() {
   arrived_.reset();
   count_ = 0;
   waiting_ = false;
   lossCounted_ = false;
 }
 
-UdpBlockAssembly::Outcome UdpBlockAssembly::Take(std::uint32_t index, bool goodTrailer) {
+UDPBlockAssembly::Outcome UDPBlockAssembly::Take(std::uint32_t index, bool goodTrailer) {
   const std::uint32_t last = units_ - 1;
   if (index == previous_) return Outcome::Duplicate;
   previous_ = index;
@@ -46,7 +46,7 @@ UdpBlockAssembly::Outcome UdpBlockAssembly::Take(std::uint32_t index, bool goodT
 }
 
 // Holes become zeros and cost the block one loss.
-bool UdpBlockAssembly::Finish(bool keptTrailer) {
+bool UDPBlockAssembly::Finish(bool keptTrailer) {
   const bool samples = count_ * 2 > units_;
   if (count_ < units_ && samples) {
     std::uint32_t k = 0;

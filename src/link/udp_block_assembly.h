@@ -15,7 +15,7 @@
 namespace rlink {
 
 // What the assembly asks of the task.
-class UdpBlockOutput {
+class UDPBlockOutput {
  public:
   // The datagram being taken, into its place of the host block.
   virtual void Place(std::uint32_t index) = 0;
@@ -30,10 +30,10 @@ class UdpBlockOutput {
   virtual void CountLoss() = 0;
 
  protected:
-  ~UdpBlockOutput() = default;
+  ~UDPBlockOutput() = default;
 };
 
-class UdpBlockAssembly {
+class UDPBlockAssembly {
  public:
   // Late datagrams of a waiting block are taken for this many last places;
   // anything further back is the next block's.
@@ -41,7 +41,7 @@ class UdpBlockAssembly {
 
   enum class Outcome { Taken, Duplicate, BadTrailer, Stop };
 
-  explicit UdpBlockAssembly(UdpBlockOutput& out) : out_(out) {}
+  explicit UDPBlockAssembly(UDPBlockOutput& out) : out_(out) {}
 
   // A new stream of `units` datagrams a block: nothing arrived, nothing waits.
   void Start(std::uint32_t units);
@@ -57,7 +57,7 @@ class UdpBlockAssembly {
   void NewBlock();
   bool Has(std::uint32_t index) const { return arrived_.test(index); }
 
-  UdpBlockOutput& out_;
+  UDPBlockOutput& out_;
   std::bitset<kLANMaxUnits> arrived_;
   std::uint32_t units_ = 0;
   std::uint32_t count_ = 0;

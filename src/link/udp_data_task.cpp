@@ -14,6 +14,7 @@
 #include "link/udp_block_assembly.h"
 #include "platform/clock.h"
 #include "platform/sockets.h"
+#include "platform/trace.h"
 
 namespace rlink {
 namespace {
@@ -27,9 +28,9 @@ std::uint8_t g_keptTrailer[kTrailerMaxBytes];
 
 enum class Next { Pass, Exit };
 
-class UdpStream final : UdpBlockOutput {
+class UDPStream final : UDPBlockOutput {
  public:
-  explicit UdpStream(const LanTaskLease& lease) : lease_(lease) {}
+  explicit UDPStream(const LANTaskLease& lease) : lease_(lease) {}
   void Run();
 
  private:
@@ -50,16 +51,16 @@ class UdpStream final : UdpBlockOutput {
   bool Deliver(bool keptTrailer, bool samples) override;
   void CountLoss() override { ++common::LANLostCount; }
 
-  const LanTaskLease& lease_;
+  const LANTaskLease& lease_;
   RxRing ring_{g_records, kLANMaxUnits};
-  LanFormat fmt_ = TakeLANFormat();
+  LANFormat fmt_ = TakeLANFormat();
   net::SocketHandle sock_ = net::kInvalidSocket;
-  UdpBlockAssembly blocks_{*this};
+  UDPBlockAssembly blocks_{*this};
   std::uint32_t i_ = 0;  // slot visited next, 0 to N-1
   std::uint32_t miss_ = 0;
 };
 
-void UdpStream::Run() {
+void UDPStream::Run() {
   if (common::UDPSocket.load() != net::kInvalidSocket) {
     CloseUDPSocket();
     plat::Sleep(300);
@@ -72,6 +73,7 @@ void UdpStream::Run() {
         if ((Open() ? Poll() : Create()) == Next::Exit) break;
       }
     } catch (...) {
+      KXJ_TRACE_CAUGHT();
       // A failure ends the task, but never leaves a receive posted.
     }
   }
@@ -80,7 +82,7 @@ void UdpStream::Run() {
 
 // Bound, with every receive posted and a big receive buffer, before the
 // start frame asks for the stream.
-Next UdpStream::Create() {
+Next UDPStream::Create() {
   sock_ = net::kInvalidSocket;
   if (!ring_.Collect(net::kInvalidSocket, kCollectMs)) {
     plat::Sleep(250);
@@ -121,7 +123,7 @@ Next UdpStream::Create() {
   return Next::Pass;
 }
 
-Next UdpStream::Poll() {
+Next UDPStream::Poll() {
   for (;;) {
     const RxResult r = ring_.Poll(i_, sock_);
     if (r.state == RxState::Done) return lease_.Stopping() ? Next::Exit : Validate(r);
@@ -142,7 +144,7 @@ Next UdpStream::Poll() {
   }
 }
 
-Next UdpStream::Validate(const RxResult& r) {
+Next UDPStream::Validate(const RxResult& r) {
   if (!Open()) {
     miss_ = 0;
     return Next::Pass;
@@ -159,29 +161,29 @@ Next UdpStream::Validate(const RxResult& r) {
   if (index >= fmt_.units) return Fail();
   const bool last = index + 1 == fmt_.units;
   switch (blocks_.Take(index, !last || HasLANMagic(Trailer()))) {
-    case UdpBlockAssembly::Outcome::Stop:
+    case UDPBlockAssembly::Outcome::Stop:
       return Next::Exit;
-    case UdpBlockAssembly::Outcome::BadTrailer:
+    case UDPBlockAssembly::Outcome::BadTrailer:
       return Fail();
-    case UdpBlockAssembly::Outcome::Taken:
-    case UdpBlockAssembly::Outcome::Duplicate:
+    case UDPBlockAssembly::Outcome::Taken:
+    case UDPBlockAssembly::Outcome::Duplicate:
       break;
   }
   if (Open()) Repost();  // else the reply parser closed it
   return Next::Pass;
 }
 
-void UdpStream::Place(std::uint32_t index) {
+void UDPStream::Place(std::uint32_t index) {
   PlaceLANSamples(fmt_, std::size_t{index} * kLANUnitBytes, Datagram() + 2, fmt_.UnitSampleBytes(index), 0);
 }
 
-void UdpStream::Clear(std::uint32_t first, std::uint32_t count) {
+void UDPStream::Clear(std::uint32_t first, std::uint32_t count) {
   ClearLANSamples(fmt_, std::size_t{first} * kLANUnitBytes, std::size_t{count} * kLANUnitBytes, 0);
 }
 
-void UdpStream::KeepTrailer() { std::memcpy(g_keptTrailer, Trailer(), sizeof g_keptTrailer); }
+void UDPStream::KeepTrailer() { std::memcpy(g_keptTrailer, Trailer(), sizeof g_keptTrailer); }
 
-bool UdpStream::Deliver(bool keptTrailer, bool samples) {
+bool UDPStream::Deliver(bool keptTrailer, bool samples) {
   if (samples && common::LANDeliverSamples) {
     DeliverLANBlock(fmt_, IqOut1[0], IqOut2[0]);
     if (lease_.Superseded()) return false;
@@ -191,7 +193,7 @@ bool UdpStream::Deliver(bool keptTrailer, bool samples) {
   return true;
 }
 
-Next UdpStream::Fail() {
+Next UDPStream::Fail() {
   CountLoss();
   blocks_.Spoilt();
   ++miss_;
@@ -208,7 +210,7 @@ Next UdpStream::Fail() {
   return Next::Pass;
 }
 
-void UdpStream::Repost() {
+void UDPStream::Repost() {
   const int error = ring_.PostDatagram(i_, sock_, UdpRxSlots[i_], kUDPDatagramBytes);
   i_ = (i_ + 1) % fmt_.units;
   if (error != 0) {
@@ -216,14 +218,14 @@ void UdpStream::Repost() {
   }
 }
 
-void UdpStream::Drop() {
+void UDPStream::Drop() {
   CloseUDPSocketIf(sock_);
   sock_ = net::kInvalidSocket;
   miss_ = 0;
   plat::Sleep(250);
 }
 
-void UdpStream::Exit() {
+void UDPStream::Exit() {
   CloseUDPSocketIf(sock_);  // ends every posted receive
   ring_.Collect(net::kInvalidSocket, kCollectMs);
   CollectLANSend(common::LANSocket.load(), kCollectMs);
@@ -233,12 +235,12 @@ void UdpStream::Exit() {
 }  // namespace
 
 void TUDPTask::Invoke() {
-  const LanTaskLease lease;
+  const LANTaskLease lease;
   if (!lease.Held()) {
     if (!lease.Superseded()) SendLANStopFrame(common::TransportUDP);
     return;
   }
-  UdpStream(lease).Run();
+  UDPStream(lease).Run();
 }
 
 }  // namespace rlink

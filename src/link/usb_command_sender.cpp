@@ -9,7 +9,11 @@
 namespace rlink {
 namespace {
 
-bool InFlight(std::int32_t status) { return status == kFtIoPending || status == kFtIoIncomplete; }
+// The bridge's status words as the sender keeps them.
+constexpr auto kPending = static_cast<std::int32_t>(ft60x::FT_IO_PENDING);
+constexpr auto kIncomplete = static_cast<std::int32_t>(ft60x::FT_IO_INCOMPLETE);
+
+bool InFlight(std::int32_t status) { return status == kPending || status == kIncomplete; }
 
 // The frame must outlive its overlapped write, so it is static.
 FrameBuffer g_usbFrame;
@@ -20,7 +24,7 @@ void StartWrite() {
   const auto status = static_cast<std::int32_t>(
       ft60x::Bridge().FT_WritePipe(common::FTHandle.load(), common::kPipeCommandOut, g_usbFrame.bytes,
                                    static_cast<ULONG>(g_usbFrame.length), &written, &USBWriteOverlapped));
-  if (status == 0 || status == kFtIoPending) {
+  if (status == 0 || status == kPending) {
     USBWriteStatus = status;
   } else {
     USBCmdReady = 1;

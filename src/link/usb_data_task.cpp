@@ -13,6 +13,7 @@
 #include "link/usb_packet.h"
 #include "platform/clock.h"
 #include "platform/ft60x.h"
+#include "platform/trace.h"
 
 namespace rlink {
 namespace {
@@ -225,6 +226,7 @@ void UsbStream::Run() {
       try {
         if (Step() == Next::Exit) break;
       } catch (...) {
+        KXJ_TRACE_CAUGHT();
         if (Stopping()) break;
         plat::Sleep(5);
       }

@@ -4,6 +4,7 @@
 #include "common/receiver_state.h"
 #include "panel/antenna_model.h"
 #include "panel/control_window.h"
+#include "platform/trace.h"
 
 // The antenna selectors, the tuning of active antennas and the "through" buttons.
 namespace panel {
@@ -104,6 +105,7 @@ void TF_ZEL1::SendAntennaTune(int channelMask, bool force, std::int64_t freq) {
                                                     static_cast<std::uint16_t>(word)));
       sent = true;
     } catch (...) {
+      KXJ_TRACE_CAUGHT();
     }
     if (!sent || item != AntSUD2) continue;
     try {
@@ -113,6 +115,7 @@ void TF_ZEL1::SendAntennaTune(int channelMask, bool force, std::int64_t freq) {
         B_CLKSetClick(B_CLKSet);
       }
     } catch (...) {
+      KXJ_TRACE_CAUGHT();
     }
   }
 }
@@ -127,6 +130,7 @@ void TF_ZEL1::B_Through1Click(forms::TComponent* sender) {
       common::PostCommand(
           common::MakeSetRegister16(static_cast<std::uint8_t>(button->Tag()), common::kTuneThroughCode));
     } catch (...) {
+      KXJ_TRACE_CAUGHT();
     }
   } else {
     button->SetFlat(true);

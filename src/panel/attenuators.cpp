@@ -5,6 +5,7 @@
 #include "panel/control_window.h"
 #include "panel/front_end.h"
 #include "panel/host_notifications.h"
+#include "platform/trace.h"
 
 // The attenuator and antenna-position sliders and their hold-off.
 namespace panel {
@@ -71,6 +72,7 @@ void TF_ZEL1::TB_Pos1Change(forms::TComponent* sender) {
     if (holdOff || !QueueSliderCommand(cmd)) HoldSlider(bar, position);
     Timer1->SetEnabled(true);
   } catch (...) {
+    KXJ_TRACE_CAUGHT();
   }
   common::ActualAttIdx[0] = static_cast<float>(TB_Att1->Position());
   common::ActualAttIdx[1] = static_cast<float>(TB_Att2->Position());
@@ -86,6 +88,7 @@ void TF_ZEL1::Timer1Timer(forms::TComponent*) {
       if (!QueueSliderCommand(SliderCommand(*this, *h.bar, h.position))) HoldSlider(h.bar, h.position);
       Timer1->SetEnabled(true);
     } catch (...) {
+      KXJ_TRACE_CAUGHT();
     }
   }
   if (mixHeld) {

@@ -6,6 +6,7 @@
 #include "panel/control_window.h"
 #include "panel/gps_text.h"
 #include "platform/number_text.h"
+#include "platform/trace.h"
 
 // The sampling clock, its GPS discipline and the manual GPS correction.
 namespace panel {
@@ -48,6 +49,7 @@ void TF_ZEL1::B_CLKSetClick(forms::TComponent* sender) {
     const std::uint16_t word = static_cast<std::uint16_t>(clock) | (CB_GPS->Checked() ? 0 : kClockGpsOff);
     common::PostCommand(common::MakeSetClock(word));
   } catch (...) {
+    KXJ_TRACE_CAUGHT();
   }
 }
 
@@ -74,6 +76,7 @@ void TF_ZEL1::E_GPSExit(forms::TComponent*) {
       return;
     }
   } catch (...) {
+    KXJ_TRACE_CAUGHT();
   }
   E_GPS->SetText(GpsValueText(common::LastStatusWord, CB_GPS->Checked()));
 }

@@ -8,7 +8,7 @@ namespace panel {
 
 // Where a USB open and identify ended: failures say whether a device handle
 // had been opened, so that the caller knows what to close.
-enum class UsbOpenResult { Identified, FailedBeforeOpen, FailedAfterOpen };
+enum class USBOpenResult { Identified, FailedBeforeOpen, FailedAfterOpen };
 
 // The control window "KXJ537 Control". Controls, handlers and helpers are
 // public: the exports, the link code and the dialogs reach them directly.
@@ -137,10 +137,13 @@ class TF_ZEL1 : public forms::TForm {
   forms::TLabel* L_LAN_Lost = Make<forms::TLabel>("L_LAN_Lost", Panel1);
   forms::TButton* B_CLRL = Make<forms::TButton>("B_CLRL", Panel1);
 
-  // Slider hold-off, status tick, notification time-out, USB watchdog.
+  // Sends the slider and mix commands held back while a queue was full.
   forms::TTimer* Timer1 = Make<forms::TTimer>("Timer1");
+  // The status tick: counters, temperature, overload and GPS on display.
   forms::TTimer* T_Update = Make<forms::TTimer>("T_Update");
+  // Ends a host notification's wait for its read-back when the host never reads.
   forms::TTimer* Timer3 = Make<forms::TTimer>("Timer3");
+  // The USB watchdog: reopens the device when the stream has stalled.
   forms::TTimer* Timer2 = Make<forms::TTimer>("Timer2");
 
   // Life of the window and its settings file.
@@ -209,7 +212,7 @@ class TF_ZEL1 : public forms::TForm {
   void B_CLRUClick(forms::TComponent* sender);
   void Timer2Timer(forms::TComponent* sender);
   void B_ConnClick(forms::TComponent* sender);
-  UsbOpenResult OpenUSBReceiver(int budget, bool strictFlush);
+  USBOpenResult OpenUSBReceiver(int budget, bool strictFlush);
 
  private:
   void SetFormValues();

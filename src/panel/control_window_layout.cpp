@@ -1,4 +1,4 @@
-#include "panel/control_bounds.h"
+#include "platform/forms/control_bounds.h"
 #include "panel/control_window.h"
 
 namespace panel {
@@ -7,7 +7,7 @@ namespace {
 // Left, top, width, height within the parent. The three panels fill the
 // 698-wide client area; Panel1 lies beyond it, seen only in the wide view.
 // Each panel has four rows: a title row, then rows 26, 52 and 78 high up.
-constexpr ControlBounds kLayout[] = {
+constexpr forms::ControlBounds kLayout[] = {
     {"P_CH1", 0, 1, 212, 105},
     {"P_CH2", 212, 1, 213, 105},
     {"P_CTRL", 425, 1, 273, 105},
@@ -129,7 +129,7 @@ constexpr ControlBounds kLayout[] = {
 }  // namespace
 
 void TF_ZEL1::LayOut() {
-  ApplyBounds(*this, kLayout);
+  forms::ApplyBounds(*this, kLayout);
   SetClientWidth(698);
   SetClientHeight(107);
 }

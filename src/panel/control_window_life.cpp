@@ -1,9 +1,9 @@
 #include "common/receiver_state.h"
+#include "common/update_dialog_seam.h"
 #include "panel/control_window.h"
 #include "panel/mix_dialog.h"
 #include "panel/settings_file.h"
 #include "panel/windows.h"
-#include "update/update_dialog.h"
 
 namespace panel {
 
@@ -12,7 +12,7 @@ void TF_ZEL1::FormCreate(forms::TComponent*) {
   common::ClockWordReported = 0;
   try {
     F_Coord = forms::Create<TF_Coord>(this);
-    F_Update = forms::Create<update::TF_Update>(this);
+    if (common::UpdateDialog.create) F_Update = common::UpdateDialog.create(this);
   } catch (...) {
     // The window's creation fails and frees what it owns: no reference may dangle.
     F_Coord = nullptr;
@@ -31,7 +31,7 @@ void TF_ZEL1::FormDestroy(forms::TComponent*) {
   F_Coord = nullptr;
   update::TF_Update* dialog = F_Update;
   F_Update = nullptr;
-  update::ReleaseUpdateDialog(dialog);  // a transfer under way ends first
+  if (dialog) common::UpdateDialog.release(dialog);  // a transfer under way ends first
 }
 
 }  // namespace panel

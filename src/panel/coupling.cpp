@@ -9,6 +9,7 @@
 #include "panel/mix_weight.h"
 #include "panel/windows.h"
 #include "platform/number_text.h"
+#include "platform/trace.h"
 
 // The coupling of the two channels, the mix weight of channel 2 and "on top".
 namespace panel {
@@ -72,6 +73,7 @@ void TF_ZEL1::SendMixCommand() {
     common::LastMixMagnitude = words.magnitude;
     common::LastMixPhase = words.phase;
   } catch (...) {
+    KXJ_TRACE_CAUGHT();
   }
 }
 
@@ -79,6 +81,7 @@ void TF_ZEL1::SendCouplingMode() {
   try {
     common::PostCommand(common::MakeSetStreamFormat(common::PortMode, 0, CouplingModeByte(*this)));
   } catch (...) {
+    KXJ_TRACE_CAUGHT();
   }
 }
 

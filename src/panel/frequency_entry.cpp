@@ -6,6 +6,7 @@
 #include "panel/control_window.h"
 #include "panel/host_notifications.h"
 #include "platform/number_text.h"
+#include "platform/trace.h"
 
 // The frequency edits and the frequency lock.
 namespace panel {
@@ -64,6 +65,7 @@ void TF_ZEL1::E_Freq0Change(forms::TComponent* sender) {
       common::PostCommand(common::MakeSetRegister32(reg, static_cast<std::uint32_t>(v)));
     }
   } catch (...) {
+    KXJ_TRACE_CAUGHT();
     // The frequency still counts: it is stored and the host told.
   }
   if (second && !separate) return;

@@ -4,6 +4,7 @@
 #include "common/receiver_state.h"
 #include "panel/antenna_model.h"
 #include "panel/control_window.h"
+#include "platform/trace.h"
 
 // The inputs, the preamplifier and the front-end register.
 namespace panel {
@@ -44,6 +45,7 @@ void TF_ZEL1::SendFrontEndConfig() {
                                                     static_cast<std::uint16_t>((att & 0xFF) | 1 << 8)));
     }
   } catch (...) {
+    KXJ_TRACE_CAUGHT();
   }
 }
 

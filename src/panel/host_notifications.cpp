@@ -4,6 +4,7 @@
 #include "panel/control_window.h"
 #include "platform/clock.h"
 #include "platform/forms/forms.h"
+#include "platform/trace.h"
 
 namespace panel {
 
@@ -12,6 +13,7 @@ void NotifyHost(common::ExtIOCallback callback, int code) {
   try {
     callback(-1, code, 0.0f, nullptr);
   } catch (...) {
+    KXJ_TRACE_CAUGHT();
   }
 }
 

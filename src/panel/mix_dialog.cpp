@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "panel/control_bounds.h"
+#include "platform/forms/control_bounds.h"
 
 namespace panel {
 
@@ -16,7 +16,7 @@ constexpr int kZeroDbX = 240;
 constexpr int kZeroDegreeY = 200;
 
 // Left, top, width, height within the parent.
-constexpr ControlBounds kLayout[] = {
+constexpr forms::ControlBounds kLayout[] = {
     // The plane, the dot and the ring around it.
     {"S_Coord", 0, 0, kPlane, kPlane},
     {"S_Dot", 237, 197, 6, 6},
@@ -132,7 +132,7 @@ TF_Coord::TF_Coord(TComponent* owner) : TForm(owner) {
   RG_PhaseRes->SetItems({"0.1", "0.01"});
   RG_PhaseRes->SetItemIndex(1);
 
-  ApplyBounds(*this, kLayout);
+  forms::ApplyBounds(*this, kLayout);
   SetClientWidth(560);
   SetClientHeight(425);
   WireHandlers();

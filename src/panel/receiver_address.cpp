@@ -2,6 +2,7 @@
 
 #include "common/command_queue.h"
 #include "panel/control_window.h"
+#include "platform/trace.h"
 
 // The receiver's new LAN address.
 namespace panel {
@@ -46,6 +47,7 @@ void TF_ZEL1::B_SetClick(forms::TComponent*) {
         common::RegIPAddress, o[0] | static_cast<std::uint32_t>(o[1]) << 8 | static_cast<std::uint32_t>(o[2]) << 16 |
                                   static_cast<std::uint32_t>(o[3]) << 24));
   } catch (...) {
+    KXJ_TRACE_CAUGHT();
   }
 }
 

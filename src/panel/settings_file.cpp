@@ -14,6 +14,7 @@
 #include "panel/mix_dialog.h"
 #include "panel/windows.h"
 #include "platform/settings_store.h"
+#include "platform/trace.h"
 
 namespace panel {
 
@@ -137,6 +138,7 @@ void RestoreSettings(TF_ZEL1& w) {
       if (!SeedAfter(w, static_cast<int>(i) + 1)) return;
     }
   } catch (...) {
+    KXJ_TRACE_CAUGHT();
     // A failure while restoring ends the reading like a damaged image.
   }
 }
@@ -150,6 +152,7 @@ void SaveSettings(TF_ZEL1& w) {
     }
     WriteImages(SettingsFilePath(w), images);
   } catch (...) {
+    KXJ_TRACE_CAUGHT();
     // The previous file stays.
   }
 }

@@ -10,6 +10,7 @@
 #include "panel/coupling_mode.h"
 #include "panel/host_notifications.h"
 #include "platform/number_text.h"
+#include "platform/trace.h"
 
 // Choosing each link's stream format: width, decimation, transfer or block
 // size, time-out count, the rate the host is told, and the receiver's command.
@@ -226,6 +227,7 @@ void TF_ZEL1::ApplyUSBStreamFormat() {
   try {
     common::PostToUSBQueue(common::MakeSetStreamFormat(common::PortUSB, c->streamConfig, CouplingModeByte(*this)));
   } catch (...) {
+    KXJ_TRACE_CAUGHT();
   }
 }
 
@@ -238,6 +240,7 @@ void TF_ZEL1::ApplyLANStreamFormat() {
   try {
     common::PostToLANQueue(common::MakeSetStreamFormat(common::PortLAN, c->streamConfig, CouplingModeByte(*this)));
   } catch (...) {
+    KXJ_TRACE_CAUGHT();
     return;  // the block size stays as it was
   }
   const std::uint32_t units = c->sixteen ? (c->two ? 718u : 359u) : 539u;

@@ -1,7 +1,7 @@
 #include "common/receiver_state.h"
+#include "common/update_dialog_seam.h"
 #include "panel/control_window.h"
 #include "panel/windows.h"
-#include "update/update_dialog.h"
 
 // The window's two views, and the small buttons beside the status fields.
 namespace panel {
@@ -24,7 +24,7 @@ void TF_ZEL1::B_AdvClick(forms::TComponent*) {
 }
 
 void TF_ZEL1::B_UpdateClick(forms::TComponent*) {
-  if (F_Update) F_Update->Execute();
+  if (F_Update) common::UpdateDialog.execute(*F_Update);
 }
 
 void TF_ZEL1::B_CLRLClick(forms::TComponent*) { common::LANLostCount = 0; }

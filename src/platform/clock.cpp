@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -27,16 +28,5 @@ Clock& CurrentClock() { return *g_clock.load(std::memory_order_acquire); }
 void InstallClock(Clock* clock) {
   g_clock.store(clock ? clock : &g_real, std::memory_order_release);
 }
-
-void VirtualClock::Sleep(std::uint32_t ms) {
-  slept_.fetch_add(ms, std::memory_order_relaxed);
-  now_.fetch_add(ms, std::memory_order_relaxed);
-  // Let other threads run, as a real sleep would.
-  std::this_thread::yield();
-}
-
-std::uint64_t VirtualClock::NowMs() { return now_.load(std::memory_order_relaxed); }
-void VirtualClock::Advance(std::uint64_t ms) { now_.fetch_add(ms, std::memory_order_relaxed); }
-std::uint64_t VirtualClock::TotalSleptMs() const { return slept_.load(std::memory_order_relaxed); }
 
 }  // namespace plat

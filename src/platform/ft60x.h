@@ -2,6 +2,7 @@
 #include <cstddef>
 
 #include "platform/calling.h"
+#include "platform/ft60x_calls.h"
 #include "platform/win_types.h"
 
 // Our own view of the FT60x bridge library: the calls the link code makes,
@@ -22,39 +23,25 @@ inline constexpr FT_STATUS FT_IO_ERROR = 4;
 inline constexpr FT_STATUS FT_INVALID_PARAMETER = 6;
 inline constexpr FT_STATUS FT_TIMEOUT = 19;
 inline constexpr FT_STATUS FT_IO_PENDING = 24;
+inline constexpr FT_STATUS FT_IO_INCOMPLETE = 25;
 inline constexpr FT_STATUS FT_ABORTED = 26;
 inline constexpr FT_STATUS FT_OTHER_ERROR = 32;
 
 inline constexpr ULONG FT_OPEN_BY_DESCRIPTION = 2;
 
-// The two pipes of the receiver's bridge and its stream unit.
-inline constexpr UCHAR kCommandPipe = 0x02;
-inline constexpr UCHAR kStreamPipe = 0x82;
+// The bridge's stream unit.
 inline constexpr std::size_t kPacketBytes = 4096;
 
 struct Api {
-  FT_STATUS(KXJ_STDCALL* FT_CreateDeviceInfoList)(LPDWORD numDevices);
-  FT_STATUS(KXJ_STDCALL* FT_Create)(PVOID arg, ULONG flags, FT_HANDLE* handle);
-  FT_STATUS(KXJ_STDCALL* FT_Close)(FT_HANDLE handle);
-  FT_STATUS(KXJ_STDCALL* FT_SetSuspendTimeout)(FT_HANDLE handle, ULONG timeout);
-  FT_STATUS(KXJ_STDCALL* FT_SetPipeTimeout)(FT_HANDLE handle, UCHAR pipe, ULONG timeoutMs);
-  FT_STATUS(KXJ_STDCALL* FT_SetStreamPipe)(FT_HANDLE handle, BOOLEAN allWritePipes, BOOLEAN allReadPipes,
-                                           UCHAR pipe, ULONG streamSize);
-  FT_STATUS(KXJ_STDCALL* FT_ReadPipe)(FT_HANDLE handle, UCHAR pipe, PUCHAR buffer, ULONG length,
-                                      PULONG transferred, LPOVERLAPPED overlapped);
-  FT_STATUS(KXJ_STDCALL* FT_ReadPipeEx)(FT_HANDLE handle, UCHAR pipe, PUCHAR buffer, ULONG length,
-                                        PULONG transferred, LPOVERLAPPED overlapped);
-  FT_STATUS(KXJ_STDCALL* FT_WritePipe)(FT_HANDLE handle, UCHAR pipe, PUCHAR buffer, ULONG length,
-                                       PULONG transferred, LPOVERLAPPED overlapped);
-  FT_STATUS(KXJ_STDCALL* FT_InitializeOverlapped)(FT_HANDLE handle, LPOVERLAPPED overlapped);
-  FT_STATUS(KXJ_STDCALL* FT_GetOverlappedResult)(FT_HANDLE handle, LPOVERLAPPED overlapped, PULONG transferred,
-                                                 BOOL wait);
-  FT_STATUS(KXJ_STDCALL* FT_ReleaseOverlapped)(FT_HANDLE handle, LPOVERLAPPED overlapped);
-  FT_STATUS(KXJ_STDCALL* FT_AbortPipe)(FT_HANDLE handle, UCHAR pipe);
-  FT_STATUS(KXJ_STDCALL* FT_ClearStreamPipe)(FT_HANDLE handle, BOOLEAN allWritePipes, BOOLEAN allReadPipes,
-                                             UCHAR pipe);
-  FT_STATUS(KXJ_STDCALL* FT_CycleDevicePort)(FT_HANDLE handle);
+#define KXJ_FT60X_SLOT(name, params, args) FT_STATUS(KXJ_STDCALL* FT_##name) params;
+  KXJ_FT60X_CALLS(KXJ_FT60X_SLOT)
+#undef KXJ_FT60X_SLOT
 };
+inline constexpr int kCallCount = 0
+#define KXJ_FT60X_COUNT(name, params, args) +1
+    KXJ_FT60X_CALLS(KXJ_FT60X_COUNT)
+#undef KXJ_FT60X_COUNT
+    ;
 
 // The table in use: an installed one, else the default.
 const Api& Bridge();

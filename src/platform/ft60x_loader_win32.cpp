@@ -13,7 +13,7 @@ bool Resolve(HMODULE lib, const char* name, Fn& slot) {
   return true;
 }
 
-// All fifteen calls or none: a partial table would fail somewhere in the
+// All the calls or none: a partial table would fail somewhere in the
 // middle of an open instead of at the device list.
 Api Load() {
   // No error dialog when the library or one it depends on is absent.
@@ -24,13 +24,9 @@ Api Load() {
   if (!lib) return MissingBridge();
 
   Api api{};
-#define KXJ_RESOLVE(name) Resolve(lib, #name, api.name)
-  const bool complete = KXJ_RESOLVE(FT_CreateDeviceInfoList) && KXJ_RESOLVE(FT_Create) && KXJ_RESOLVE(FT_Close) &&
-                        KXJ_RESOLVE(FT_SetSuspendTimeout) && KXJ_RESOLVE(FT_SetPipeTimeout) &&
-                        KXJ_RESOLVE(FT_SetStreamPipe) && KXJ_RESOLVE(FT_ReadPipe) && KXJ_RESOLVE(FT_ReadPipeEx) &&
-                        KXJ_RESOLVE(FT_WritePipe) && KXJ_RESOLVE(FT_InitializeOverlapped) &&
-                        KXJ_RESOLVE(FT_GetOverlappedResult) && KXJ_RESOLVE(FT_ReleaseOverlapped) &&
-                        KXJ_RESOLVE(FT_AbortPipe) && KXJ_RESOLVE(FT_ClearStreamPipe) && KXJ_RESOLVE(FT_CycleDevicePort);
+  bool complete = true;
+#define KXJ_RESOLVE(name, params, args) complete = complete && Resolve(lib, "FT_" #name, api.FT_##name);
+  KXJ_FT60X_CALLS(KXJ_RESOLVE)
 #undef KXJ_RESOLVE
   if (!complete) {
     FreeLibrary(lib);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/forms/application.h"
+#include "platform/trace.h"
 
 namespace plat {
 namespace {
@@ -80,6 +81,7 @@ void RunPendingClose() {
     try {
       work();
     } catch (...) {
+      KXJ_TRACE_CAUGHT();
     }
     std::lock_guard<std::mutex> lk(g_lock);
     g_pending = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
-// The socket layer: the Windows Sockets 2.2 calls that the LAN link makes
-// under their Winsock names in namespace
-// net, so that link code reads like the described algorithms.
+// The socket layer: the Windows Sockets 2.2 calls the LAN link makes, in
+// namespace net under their Winsock names, so that the link code is the
+// same Winsock code on both builds.
 //
 // On Windows each call is a thin wrapper of Winsock itself (sockets_win32.cpp).
 // Natively, sockets_posix.cpp stands in for it with what the link code relies
@@ -139,7 +139,7 @@ SocketHandle socket(int af, int type, int protocol);
 // The options the link sets: TCP_NODELAY (0 or 1), SO_RCVBUF (bytes),
 // SO_RCVTIMEO and SO_SNDTIMEO (milliseconds, 0 = none); and for the tests'
 // peers SO_REUSEADDR (0 or 1), so that a closed listener's port binds again.
-enum class SockOpt { TcpNoDelay, RcvBuf, RcvTimeo, SndTimeo, ReuseAddr };
+enum class SockOpt { TCPNoDelay, RcvBuf, RcvTimeo, SndTimeo, ReuseAddr };
 int setsockopt(SocketHandle s, SockOpt option, std::uint32_t value);  // 0 or kSocketError
 
 // Blocking calls. connect waits for the system's connect time-out at most;

@@ -660,7 +660,7 @@ int setsockopt(SocketHandle h, SockOpt option, std::uint32_t value) {
   int level = SOL_SOCKET, name = 0;
   int v = static_cast<int>(value);
   switch (option) {
-    case SockOpt::TcpNoDelay:
+    case SockOpt::TCPNoDelay:
       if (s->udp) return Fail(kWsaeNoProtoOpt);
       level = IPPROTO_TCP;
       name = TCP_NODELAY;

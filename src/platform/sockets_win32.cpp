@@ -70,7 +70,7 @@ int setsockopt(SocketHandle s, SockOpt option, std::uint32_t value) {
   int level = SOL_SOCKET;
   int name = SO_RCVBUF;
   switch (option) {
-    case SockOpt::TcpNoDelay: level = IPPROTO_TCP; name = TCP_NODELAY; break;
+    case SockOpt::TCPNoDelay: level = IPPROTO_TCP; name = TCP_NODELAY; break;
     case SockOpt::RcvBuf: name = SO_RCVBUF; break;
     case SockOpt::RcvTimeo: name = SO_RCVTIMEO; break;
     case SockOpt::SndTimeo: name = SO_SNDTIMEO; break;

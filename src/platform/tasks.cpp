@@ -8,6 +8,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/trace.h"
+
 namespace plat {
 
 struct TaskState {
@@ -37,6 +39,7 @@ void RunOne(TaskState& t) {
   try {
     t.proc->Invoke();
   } catch (...) {
+    KXJ_TRACE_CAUGHT();
     // A failure ends the task; it must not end the process.
   }
   t_current = nullptr;

@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "platform/own_code.h"
+#include "platform/trace.h"
 
 // Every export ends a failure raised inside it at the boundary: the host
 // receives the export's failure value instead. The export's body is our own
@@ -16,6 +17,7 @@ R Guard(R failure, F&& body) noexcept {
     plat::OwnCode inside;
     result = std::forward<F>(body)();
   } catch (...) {
+    KXJ_TRACE_CAUGHT();
   }
   plat::RunPendingClose();
   return result;
@@ -27,6 +29,7 @@ void Guard(F&& body) noexcept {
     plat::OwnCode inside;
     std::forward<F>(body)();
   } catch (...) {
+    KXJ_TRACE_CAUGHT();
   }
   plat::RunPendingClose();
 }

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "link/lan_task_lease.h"
 #include "link/tcp_data_task.h"
 #include "link/udp_data_task.h"
 
@@ -18,11 +17,7 @@ plat::ITask Start() {
 
 }  // namespace
 
-plat::ITask StartTcpDataTask() { return Start<rlink::TReTask>(); }
-plat::ITask StartUdpDataTask() { return Start<rlink::TUDPTask>(); }
-
-void StopLanDataTask(common::TaskHandleCell& cell, std::uint8_t transport, std::uint32_t budgetMs) {
-  rlink::StopLANDataTask(cell, budgetMs, transport);
-}
+plat::ITask StartTCPDataTask() { return Start<rlink::TReTask>(); }
+plat::ITask StartUDPDataTask() { return Start<rlink::TUDPTask>(); }
 
 }  // namespace plugin

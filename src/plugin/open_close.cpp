@@ -20,8 +20,10 @@
 #include "platform/tasks.h"
 #include "plugin/export_guard.h"
 #include "plugin/extio_exports.h"
+#include "link/lan_task_lease.h"
 #include "plugin/lan_data_tasks.h"
 #include "plugin/lifecycle.h"
+#include "platform/trace.h"
 
 using namespace common;
 using panel::F_ZEL1;
@@ -89,6 +91,7 @@ void CreateWindowAndDeviceList() {
     F_ZEL1 = forms::Create<panel::TF_ZEL1>(&App());
     rlink::ListBridgeDevices();
   } catch (...) {
+    KXJ_TRACE_CAUGHT();
     FTHandle = nullptr;
     FTDeviceCount = 0;
   }
@@ -192,6 +195,7 @@ bool FirstOpen() {
   try {
     ok = RunFirstOpen();
   } catch (...) {
+    KXJ_TRACE_CAUGHT();
   }
   if (!ok) {
     // Not open, also while the close that undoes it waits for our code to unwind.
@@ -203,7 +207,9 @@ bool FirstOpen() {
 }
 
 // At process end the tasks are already gone, without their own stop frames.
-std::uint32_t LANTaskBudget(const CloseMode& mode) { return mode.skipWaits ? 0 : 1000; }
+std::chrono::milliseconds LANTaskBudget(const CloseMode& mode) {
+  return std::chrono::milliseconds(mode.skipWaits ? 0 : 1000);
+}
 
 void StopUSBTask(const CloseMode& mode) {
   plat::ITask t = USBTaskHandle.get();
@@ -258,9 +264,9 @@ void LastClose(const CloseMode& mode) {
     F_ZEL1->T_Update->SetEnabled(false);
   }
   StopDelivery();
-  StopLanDataTask(UDPTaskHandle, TransportUDP, LANTaskBudget(mode));
+  rlink::StopLANDataTask(UDPTaskHandle, TransportUDP, LANTaskBudget(mode));
   rlink::CloseUDPSocket();
-  StopLanDataTask(ReTaskHandle, TransportTCP, LANTaskBudget(mode));
+  rlink::StopLANDataTask(ReTaskHandle, TransportTCP, LANTaskBudget(mode));
   rlink::CloseLANSocket();
   StopUSBTask(mode);
   if (F_ZEL1) {
@@ -282,6 +288,7 @@ void LastClose(const CloseMode& mode) {
       }
       FTHandle = nullptr;
     } catch (...) {
+      KXJ_TRACE_CAUGHT();
       if (!mode.fromLoader) App().MessageBox("Error on close USB!", "Close USB", forms::kMbOk);
     }
   }
@@ -299,6 +306,7 @@ int LibraryEntry(void*, std::uint32_t reason, bool terminating) {
     try {
       LastClose(CloseMode{terminating, true});
     } catch (...) {
+      KXJ_TRACE_CAUGHT();
     }
   }
   plat::ResetOwnCode();
@@ -335,5 +343,6 @@ void KXJ_STDCALL CloseHW() {
     // ours must not (that thread may be waiting for this task).
     if (!plat::OnWindowThread() && !plat::OnPoolThread()) plat::AwaitPendingClose(plugin::kForeignCloseWaitMs);
   } catch (...) {
+    KXJ_TRACE_CAUGHT();
   }
 }

@@ -4,6 +4,7 @@
 #include "panel/windows.h"
 #include "plugin/export_guard.h"
 #include "plugin/extio_exports.h"
+#include "link/lan_task_lease.h"
 #include "plugin/lan_data_tasks.h"
 
 // Start and stop of delivery: the delivery flags, the TCP/UDP task swap and
@@ -17,24 +18,24 @@ namespace {
 constexpr std::int64_t kBlockSamples = rlink::SamplesPerCallback;
 
 // Clears the handle of a TCP data task that has ended.
-void ForgetEndedTcpTask() {
+void ForgetEndedTCPTask() {
   if (const plat::ITask t = ReTaskHandle.get(); t && t.Wait(1)) ReTaskHandle.Release();
 }
 
 // The LAN stream of the chosen transport; false when the LAN streams nothing.
-bool StartLanStream(panel::TF_ZEL1& w) {
+bool StartLANStream(panel::TF_ZEL1& w) {
   if (w.RB_UDP->Checked()) {
     LANStopRequest = 1;
-    StopLanDataTask(ReTaskHandle, TransportTCP, 1500);
+    rlink::StopLANDataTask(ReTaskHandle, TransportTCP, std::chrono::milliseconds(1500));
     LANStopRequest = 0;
     LANDeliverSamples = 1;
-    if (!UDPTaskHandle) UDPTaskHandle.set(StartUdpDataTask());
+    if (!UDPTaskHandle) UDPTaskHandle.set(StartUDPDataTask());
     return true;
   }
   if (w.CB_LAN->Checked()) {
     LANDeliverSamples = 1;
-    ForgetEndedTcpTask();
-    if (!ReTaskHandle) ReTaskHandle.set(StartTcpDataTask());
+    ForgetEndedTCPTask();
+    if (!ReTaskHandle) ReTaskHandle.set(StartTCPDataTask());
     return true;
   }
   return false;
@@ -45,7 +46,7 @@ std::int64_t Start(std::int64_t freq) {
   LANDeliverSamples = 0;
   if (OpenCount == 0 || !F_ZEL1) return -1;
   panel::TF_ZEL1& w = *F_ZEL1;
-  const bool lan = StartLanStream(w);
+  const bool lan = StartLANStream(w);
   const bool usb = w.CB_USB1->Checked() || w.CB_USB2->Checked();
   if (usb) USBDeliverSamples = 1;
   if (!usb && !lan) return -1;
@@ -66,15 +67,15 @@ void Stop() {
   if (OpenCount == 0) return;
   if (UDPTaskHandle) {
     LANStopRequest = 1;
-    StopLanDataTask(UDPTaskHandle, TransportUDP, 1000);
-    StopLanDataTask(ReTaskHandle, TransportTCP, 1000);
+    rlink::StopLANDataTask(UDPTaskHandle, TransportUDP, std::chrono::milliseconds(1000));
+    rlink::StopLANDataTask(ReTaskHandle, TransportTCP, std::chrono::milliseconds(1000));
     LANStopRequest = 0;
   } else {
     // A running TCP data task goes on reading; it delivers nothing now.
     LANStopRequest = 0;
-    ForgetEndedTcpTask();
+    ForgetEndedTCPTask();
   }
-  if (F_ZEL1 && F_ZEL1->CB_LAN->Checked() && !ReTaskHandle) ReTaskHandle.set(StartTcpDataTask());
+  if (F_ZEL1 && F_ZEL1->CB_LAN->Checked() && !ReTaskHandle) ReTaskHandle.set(StartTCPDataTask());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "plugin/export_guard.h"
 #include "plugin/extio_exports.h"
 #include "platform/number_text.h"
+#include "platform/trace.h"
 
 // Tuning and the read-back of frequency and sample rate.
 using namespace common;
@@ -38,6 +39,7 @@ void WriteFrequency(forms::TEdit* edit, std::int64_t hz) {
     // Unchanged text runs no handler; the edit must not stay locked to the user.
     edit->SetReadOnly(false);
   } catch (...) {
+    KXJ_TRACE_CAUGHT();
   }
 }
 

@@ -5,12 +5,14 @@
 #include <stdexcept>
 
 #include "common/receiver_state.h"
+#include "common/update_dialog_seam.h"
 #include "common/update_reply.h"
-#include "panel/control_bounds.h"
+#include "platform/forms/control_bounds.h"
 #include "platform/file_read.h"
 #include "platform/number_text.h"
 #include "update/firmware_image.h"
 #include "update/update_commands.h"
+#include "platform/trace.h"
 
 namespace update {
 
@@ -18,7 +20,7 @@ using namespace forms;
 
 namespace {
 
-constexpr panel::ControlBounds kLayout[] = {
+constexpr forms::ControlBounds kLayout[] = {
     // The file choice.
     {"Label1", 8, 8, 175, 13},
     {"DriveComboBox1", 25, 40, 164, 19},
@@ -86,7 +88,7 @@ TF_Update::TF_Update(TComponent* owner) : TForm(owner) {
   Timer2->SetEnabled(false);
   Timer2->SetInterval(1000);
 
-  ApplyBounds(*this, kLayout);
+  forms::ApplyBounds(*this, kLayout);
   SetClientWidth(390);
   SetClientHeight(545);
 
@@ -133,6 +135,7 @@ void TF_Update::Timer2Timer(TComponent*) {
       Timer2->SetEnabled(false);
     }
   } catch (...) {
+    KXJ_TRACE_CAUGHT();
   }
 }
 
@@ -214,6 +217,7 @@ void TF_Update::B_StartClick(TComponent*) {
   } catch (const Closing&) {
     UpdateStatusText = "Aborted!";
   } catch (...) {
+    KXJ_TRACE_CAUGHT();
     UpdateStatusText = "No file found!";
   }
   image.Release();
@@ -233,6 +237,7 @@ void TF_Update::Transfer(FirmwareImage& image) {
   } catch (const Closing&) {
     throw;
   } catch (...) {
+    KXJ_TRACE_CAUGHT();
     UpdateStatusText = "Aborted!";
   }
 }
@@ -347,6 +352,7 @@ void TF_Update::Recover() {
   } catch (const Closing&) {
     throw;
   } catch (...) {
+    KXJ_TRACE_CAUGHT();
     UpdateStatusText = "Can not clear memory!";
   }
 }
@@ -380,5 +386,20 @@ void ReleaseUpdateDialog(TF_Update* dialog) {
   dialog->freePending_ = true;
   if (TComponent* owner = dialog->Owner()) owner->RemoveComponent(dialog);
 }
+
+namespace {
+
+// The control window's way to its dialog.
+const bool kSeamFilled = [] {
+  common::UpdateDialog = {
+      .create = [](forms::TComponent* owner) { return forms::Create<TF_Update>(owner); },
+      .release = [](TF_Update* dialog) { ReleaseUpdateDialog(dialog); },
+      .execute = [](TF_Update& dialog) { return dialog.Execute(); },
+      .transferRuns = [](const TF_Update& dialog) { return !dialog.B_Start->Enabled(); },
+  };
+  return true;
+}();
+
+}  // namespace
 
 }  // namespace update

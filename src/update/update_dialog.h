@@ -26,8 +26,10 @@ class TF_Update : public forms::TForm {
   forms::TLabel* L_Bytes = Make<forms::TLabel>("L_Bytes", this);
   forms::TButton* B_Start = Make<forms::TButton>("B_Start", this);
   forms::TButton* B_Close = Make<forms::TButton>("B_Close", this);
-  // Acknowledgement time-out and phase clock.
+  // Gives up waiting for the receiver's acknowledgement of a block.
   forms::TTimer* Timer = Make<forms::TTimer>("Timer");
+  // The phase clock: counts seconds on the display while the receiver works
+  // without answering, and ends that wait after a minute.
   forms::TTimer* Timer2 = Make<forms::TTimer>("Timer2");
 
   void FormCreate(forms::TComponent* sender);

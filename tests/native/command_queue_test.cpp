@@ -2,6 +2,7 @@
 
 #include "common/command_queue.h"
 #include "common/receiver_state.h"
+#include "tests/support/state_reset.h"
 
 using namespace common;
 
@@ -22,7 +23,7 @@ struct PostRuleTest : ::testing::Test {
   }
 };
 
-enum class Post { Plain, UsbFormat, LanFormat };
+enum class Post { Plain, UsbFormat, LANFormat };
 
 struct PostCase {
   const char* name;
@@ -37,9 +38,9 @@ TEST_F(PostRuleTest, ChoosesQueueByLinks) {
       {"lan when no usb", false, true, Post::Plain, 0, 1},
       {"usb alone", true, false, Post::Plain, 1, 0},
       {"no link drops", false, false, Post::Plain, 0, 0},
-      {"lan format only to lan", true, true, Post::LanFormat, 0, 1},
+      {"lan format only to lan", true, true, Post::LANFormat, 0, 1},
       {"usb format only to usb", true, true, Post::UsbFormat, 1, 0},
-      {"lan format dropped without lan", true, false, Post::LanFormat, 0, 0},
+      {"lan format dropped without lan", true, false, Post::LANFormat, 0, 0},
       {"usb format dropped without usb", false, true, Post::UsbFormat, 0, 0},
       {"no link drops formats", false, false, Post::UsbFormat, 0, 0},
   };
@@ -51,7 +52,7 @@ TEST_F(PostRuleTest, ChoosesQueueByLinks) {
     switch (c.post) {
       case Post::Plain: PostCommand(cmd); break;
       case Post::UsbFormat: PostToUSBQueue(cmd); break;
-      case Post::LanFormat: PostToLANQueue(cmd); break;
+      case Post::LANFormat: PostToLANQueue(cmd); break;
     }
     EXPECT_EQ(Waiting(USBCmdQueue), c.usbAfter);
     EXPECT_EQ(Waiting(LANCmdQueue), c.lanAfter);

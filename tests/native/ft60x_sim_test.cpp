@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/receiver_commands.h"
 #include "common/receiver_state.h"
 #include "platform/ft60x.h"
 
@@ -74,10 +75,10 @@ struct Ft60xSimTest : ::testing::Test {
     return h;
   }
   static FT_STATUS SyncRead(FT_HANDLE h, std::vector<std::uint8_t>& buf, ULONG* n) {
-    return B().FT_ReadPipe(h, kStreamPipe, buf.data(), static_cast<ULONG>(buf.size()), n, nullptr);
+    return B().FT_ReadPipe(h, common::kPipeStreamIn, buf.data(), static_cast<ULONG>(buf.size()), n, nullptr);
   }
   static FT_STATUS Write(FT_HANDLE h, std::vector<std::uint8_t> frame, ULONG* n, OVERLAPPED* ov = nullptr) {
-    return B().FT_WritePipe(h, kCommandPipe, frame.data(), static_cast<ULONG>(frame.size()), n, ov);
+    return B().FT_WritePipe(h, common::kPipeCommandOut, frame.data(), static_cast<ULONG>(frame.size()), n, ov);
   }
 };
 
@@ -101,16 +102,16 @@ TEST(Ft60xDefaultTest, NativeTableIsAMissingLibrary) {
   const FT_STATUS rest[] = {
       api.FT_Close(h),
       api.FT_SetSuspendTimeout(h, 0),
-      api.FT_SetPipeTimeout(h, kStreamPipe, 1900),
-      api.FT_SetStreamPipe(h, false, false, kStreamPipe, 16384),
-      api.FT_ReadPipe(h, kStreamPipe, buf, 8, &n, nullptr),
-      api.FT_ReadPipeEx(h, kStreamPipe, buf, 8, &n, &ov),
-      api.FT_WritePipe(h, kCommandPipe, buf, 8, &n, nullptr),
+      api.FT_SetPipeTimeout(h, common::kPipeStreamIn, 1900),
+      api.FT_SetStreamPipe(h, false, false, common::kPipeStreamIn, 16384),
+      api.FT_ReadPipe(h, common::kPipeStreamIn, buf, 8, &n, nullptr),
+      api.FT_ReadPipeEx(h, common::kPipeStreamIn, buf, 8, &n, &ov),
+      api.FT_WritePipe(h, common::kPipeCommandOut, buf, 8, &n, nullptr),
       api.FT_InitializeOverlapped(h, &ov),
       api.FT_GetOverlappedResult(h, &ov, &n, true),
       api.FT_ReleaseOverlapped(h, &ov),
-      api.FT_AbortPipe(h, kCommandPipe),
-      api.FT_ClearStreamPipe(h, false, false, kStreamPipe),
+      api.FT_AbortPipe(h, common::kPipeCommandOut),
+      api.FT_ClearStreamPipe(h, false, false, common::kPipeStreamIn),
       api.FT_CycleDevicePort(h),
   };
   for (FT_STATUS st : rest) EXPECT_NE(st, FT_OK);
@@ -144,8 +145,8 @@ TEST_F(Ft60xSimTest, OverlappedReadsFillInPostingOrder) {
                                       std::vector<std::uint8_t>(2 * kPacketBytes)};
   ULONG n[2] = {};
   for (auto& o : ov) ASSERT_EQ(B().FT_InitializeOverlapped(h, &o), FT_OK);
-  EXPECT_EQ(B().FT_ReadPipe(h, kStreamPipe, buf[0].data(), 2 * kPacket, &n[0], &ov[0]), FT_IO_PENDING);
-  EXPECT_EQ(B().FT_ReadPipeEx(h, kStreamPipe, buf[1].data(), 2 * kPacket, &n[1], &ov[1]), FT_IO_PENDING);
+  EXPECT_EQ(B().FT_ReadPipe(h, common::kPipeStreamIn, buf[0].data(), 2 * kPacket, &n[0], &ov[0]), FT_IO_PENDING);
+  EXPECT_EQ(B().FT_ReadPipeEx(h, common::kPipeStreamIn, buf[1].data(), 2 * kPacket, &n[1], &ov[1]), FT_IO_PENDING);
   EXPECT_EQ(B().FT_GetOverlappedResult(h, &ov[0], &n[0], false), FT_IO_PENDING);
 
   for (std::uint32_t tag : {10, 11, 12}) dev.PushPacket(Packet(tag));
@@ -185,7 +186,7 @@ TEST_F(Ft60xSimTest, ScriptedReadOutcomes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ULONG n = 99;
-    B().FT_ReadPipeEx(h, kStreamPipe, buf.data(), 2 * kPacket, &n, &ov);
+    B().FT_ReadPipeEx(h, common::kPipeStreamIn, buf.data(), 2 * kPacket, &n, &ov);
     for (Step s : c.steps) {
       switch (s) {
         case Step::Packet:
@@ -219,7 +220,7 @@ TEST_F(Ft60xSimTest, ScriptedReadOutcomes) {
 
 TEST_F(Ft60xSimTest, TimeOutsRunScaledOrOnRequest) {
   FT_HANDLE h = Open();
-  B().FT_SetPipeTimeout(h, kStreamPipe, 1900);
+  B().FT_SetPipeTimeout(h, common::kPipeStreamIn, 1900);
   std::vector<std::uint8_t> buf(kPacketBytes);
   ULONG n = 99;
 
@@ -242,7 +243,7 @@ TEST_F(Ft60xSimTest, DeviceDisappearsAndComesBack) {
   ASSERT_EQ(B().FT_InitializeOverlapped(old, &ov), FT_OK);
   std::vector<std::uint8_t> buf(2 * kPacketBytes);
   ULONG n = 0;
-  B().FT_ReadPipe(old, kStreamPipe, buf.data(), 2 * kPacket, &n, &ov);
+  B().FT_ReadPipe(old, common::kPipeStreamIn, buf.data(), 2 * kPacket, &n, &ov);
   FT_STATUS pending = FT_OK;
   std::thread waiter([&] { pending = B().FT_GetOverlappedResult(old, &ov, &n, true); });
   dev.WaitUntilBlocked(1);
@@ -257,7 +258,7 @@ TEST_F(Ft60xSimTest, DeviceDisappearsAndComesBack) {
   EXPECT_NE(B().FT_Create(const_cast<char*>(common::kFTDeviceDescription), FT_OPEN_BY_DESCRIPTION, &h), FT_OK);
   EXPECT_NE(SyncRead(old, buf, &n), FT_OK);
   EXPECT_NE(Write(old, {1, 2, 3, 4, 5, 6, 7, 8}, &n), FT_OK);
-  EXPECT_NE(B().FT_ReadPipeEx(old, kStreamPipe, buf.data(), 2 * kPacket, &n, &ov), FT_OK);
+  EXPECT_NE(B().FT_ReadPipeEx(old, common::kPipeStreamIn, buf.data(), 2 * kPacket, &n, &ov), FT_OK);
 
   dev.Plug();
   EXPECT_EQ(B().FT_CreateDeviceInfoList(&count), FT_OK);
@@ -309,7 +310,7 @@ TEST_F(Ft60xSimTest, FailingSyncWriteIsRecordedNotDelivered) {
   dev.FailNext(Call::WritePipe, FT_IO_ERROR);
   EXPECT_EQ(Write(h, {0, 0, 0, 0, 0x16, 0x02, 0x00, 0}, &n), FT_IO_ERROR);
   EXPECT_EQ(n, 0u);
-  B().FT_AbortPipe(h, kCommandPipe);
+  B().FT_AbortPipe(h, common::kPipeCommandOut);
   EXPECT_EQ(Write(h, {0, 0, 0, 0, 0x16, 0x02, 0x00, 0}, &n), FT_OK);
 
   const auto frames = dev.Frames();
@@ -317,36 +318,36 @@ TEST_F(Ft60xSimTest, FailingSyncWriteIsRecordedNotDelivered) {
   EXPECT_EQ(frames[0].status, FT_IO_ERROR);
   EXPECT_EQ(frames[1].status, FT_OK);
   EXPECT_EQ(peer.Frames().size(), 1u);
-  EXPECT_EQ(dev.Count(Call::AbortPipe, kCommandPipe), 1u);
+  EXPECT_EQ(dev.Count(Call::AbortPipe, common::kPipeCommandOut), 1u);
 }
 
 TEST_F(Ft60xSimTest, AbortEndsOnlyThatPipeAndCallsAreCounted) {
   FT_HANDLE h = Open();
-  B().FT_SetStreamPipe(h, false, false, kStreamPipe, 16384);
-  B().FT_SetStreamPipe(h, false, false, kStreamPipe, 192 * kPacket);
+  B().FT_SetStreamPipe(h, false, false, common::kPipeStreamIn, 16384);
+  B().FT_SetStreamPipe(h, false, false, common::kPipeStreamIn, 192 * kPacket);
   OVERLAPPED rd{}, wr{};
   B().FT_InitializeOverlapped(h, &rd);
   B().FT_InitializeOverlapped(h, &wr);
   std::vector<std::uint8_t> buf(kPacketBytes);
   ULONG n = 0;
-  B().FT_ReadPipe(h, kStreamPipe, buf.data(), kPacket, &n, &rd);
+  B().FT_ReadPipe(h, common::kPipeStreamIn, buf.data(), kPacket, &n, &rd);
   dev.HoldWrites();
   Write(h, {1, 2, 3, 4, 5, 6, 7, 8}, &n, &wr);
 
-  B().FT_AbortPipe(h, kStreamPipe);
+  B().FT_AbortPipe(h, common::kPipeStreamIn);
   EXPECT_EQ(B().FT_GetOverlappedResult(h, &rd, &n, true), FT_ABORTED);
   EXPECT_EQ(B().FT_GetOverlappedResult(h, &wr, &n, false), FT_IO_PENDING);
-  B().FT_AbortPipe(h, kCommandPipe);
+  B().FT_AbortPipe(h, common::kPipeCommandOut);
   EXPECT_EQ(B().FT_GetOverlappedResult(h, &wr, &n, true), FT_ABORTED);
-  B().FT_ClearStreamPipe(h, false, false, kStreamPipe);
+  B().FT_ClearStreamPipe(h, false, false, common::kPipeStreamIn);
   B().FT_CycleDevicePort(h);
   EXPECT_NE(B().FT_SetSuspendTimeout(h, 0), FT_OK);  // the port cycle killed the handle
   B().FT_Close(h);
   B().FT_Close(Open());
 
-  EXPECT_EQ(dev.Count(Call::AbortPipe, kStreamPipe), 1u);
-  EXPECT_EQ(dev.Count(Call::AbortPipe, kCommandPipe), 1u);
-  EXPECT_EQ(dev.Count(Call::ClearStreamPipe, kStreamPipe), 1u);
+  EXPECT_EQ(dev.Count(Call::AbortPipe, common::kPipeStreamIn), 1u);
+  EXPECT_EQ(dev.Count(Call::AbortPipe, common::kPipeCommandOut), 1u);
+  EXPECT_EQ(dev.Count(Call::ClearStreamPipe, common::kPipeStreamIn), 1u);
   EXPECT_EQ(dev.Count(Call::CycleDevicePort), 1u);
   EXPECT_EQ(dev.Count(Call::Create), 2u);
   EXPECT_EQ(dev.Count(Call::Close), 2u);
@@ -371,21 +372,21 @@ TEST_F(Ft60xSimTest, PeerStreamsBehindTheScript) {
   std::thread reader([&] {
     for (int s = 0; s < kSlots; ++s) {
       B().FT_InitializeOverlapped(h, &ov[s]);
-      B().FT_ReadPipe(h, kStreamPipe, buf[s].data(), kN * kPacket, &n[s], &ov[s]);
+      B().FT_ReadPipe(h, common::kPipeStreamIn, buf[s].data(), kN * kPacket, &n[s], &ov[s]);
     }
     for (int i = 0; i < 3 * kSlots; ++i) {
       const int s = i % kSlots;
       if (B().FT_GetOverlappedResult(h, &ov[s], &n[s], true) != FT_OK || n[s] != kN * kPacket) return;
       for (ULONG p = 0; p < kN; ++p) tags.push_back(TagAt(buf[s], p));
       n[s] = 0;
-      B().FT_ReadPipeEx(h, kStreamPipe, buf[s].data(), kN * kPacket, &n[s], &ov[s]);
+      B().FT_ReadPipeEx(h, common::kPipeStreamIn, buf[s].data(), kN * kPacket, &n[s], &ov[s]);
     }
   });
   dev.WaitUntilBlocked(1);  // starved: nothing but the scripted packet
   peer.Give(4 * kSlots * kN);
   dev.PeerReady();
   reader.join();
-  B().FT_AbortPipe(h, kStreamPipe);
+  B().FT_AbortPipe(h, common::kPipeStreamIn);
 
   ASSERT_EQ(tags.size(), 3u * kSlots * kN);
   EXPECT_EQ(tags[0], 7u);
@@ -405,7 +406,7 @@ TEST_F(Ft60xSimTest, RefusesBadInput) {
   B().FT_InitializeOverlapped(h, &busy);
   std::vector<std::uint8_t> buf(kPacketBytes);
   ULONG n = 0;
-  B().FT_ReadPipe(h, kStreamPipe, buf.data(), kPacket, &n, &busy);
+  B().FT_ReadPipe(h, common::kPipeStreamIn, buf.data(), kPacket, &n, &busy);
   char wrong[] = "FTDI SuperSpeed-FIFO";
   const auto bogus = reinterpret_cast<FT_HANDLE>(0x77);
   FT_HANDLE out = nullptr;
@@ -422,15 +423,15 @@ TEST_F(Ft60xSimTest, RefusesBadInput) {
       {"null description", [&] { return create(nullptr, FT_OPEN_BY_DESCRIPTION, &out); }, FT_DEVICE_NOT_FOUND},
       {"other open flag", [&] { return create(desc, 1, &out); }, FT_DEVICE_NOT_FOUND},
       {"second open", [&] { return create(desc, FT_OPEN_BY_DESCRIPTION, &out); }, FT_DEVICE_NOT_OPENED},
-      {"unknown handle", [&] { return B().FT_SetPipeTimeout(bogus, kStreamPipe, 1900); }, FT_INVALID_HANDLE},
+      {"unknown handle", [&] { return B().FT_SetPipeTimeout(bogus, common::kPipeStreamIn, 1900); }, FT_INVALID_HANDLE},
       {"null handle", [&] { return B().FT_Close(nullptr); }, FT_INVALID_HANDLE},
       {"unknown pipe", [&] { return B().FT_AbortPipe(h, 0x81); }, FT_INVALID_PARAMETER},
-      {"read on the out pipe", [&] { return read(kCommandPipe, buf.data(), nullptr); }, FT_INVALID_PARAMETER},
-      {"write on the in pipe", [&] { return write(kStreamPipe, buf.data()); }, FT_INVALID_PARAMETER},
-      {"null read buffer", [&] { return read(kStreamPipe, nullptr, nullptr); }, FT_INVALID_PARAMETER},
-      {"null write buffer", [&] { return write(kCommandPipe, nullptr); }, FT_INVALID_PARAMETER},
-      {"record never initialized", [&] { return read(kStreamPipe, buf.data(), &unknown); }, FT_INVALID_PARAMETER},
-      {"record posted twice", [&] { return read(kStreamPipe, buf.data(), &busy); }, FT_INVALID_PARAMETER},
+      {"read on the out pipe", [&] { return read(common::kPipeCommandOut, buf.data(), nullptr); }, FT_INVALID_PARAMETER},
+      {"write on the in pipe", [&] { return write(common::kPipeStreamIn, buf.data()); }, FT_INVALID_PARAMETER},
+      {"null read buffer", [&] { return read(common::kPipeStreamIn, nullptr, nullptr); }, FT_INVALID_PARAMETER},
+      {"null write buffer", [&] { return write(common::kPipeCommandOut, nullptr); }, FT_INVALID_PARAMETER},
+      {"record never initialized", [&] { return read(common::kPipeStreamIn, buf.data(), &unknown); }, FT_INVALID_PARAMETER},
+      {"record posted twice", [&] { return read(common::kPipeStreamIn, buf.data(), &busy); }, FT_INVALID_PARAMETER},
       {"result of a record never posted", [&] { return B().FT_GetOverlappedResult(h, &idle, &n, true); },
        FT_INVALID_PARAMETER},
       {"pending record initialized again", [&] { return B().FT_InitializeOverlapped(h, &busy); }, FT_INVALID_PARAMETER},

@@ -4,6 +4,7 @@
 
 #include "host_test_support.h"
 #include "plugin_fixture.h"
+#include "trace_recorder.h"
 
 using namespace common;
 
@@ -12,6 +13,7 @@ namespace {
 // A host's whole session against the simulated receiver on USB.
 struct HostEndToEndTest : PluginFixture {
   host_test::HostLog log;
+  TraceRecorder trace;
   void SetUp() override {
     PluginFixture::SetUp();
     host_test::g_log = &log;
@@ -19,6 +21,7 @@ struct HostEndToEndTest : PluginFixture {
   void TearDown() override {
     PluginFixture::TearDown();
     host_test::g_log = nullptr;
+    EXPECT_EQ(trace.Text(), "") << "a normal session swallows no failure";
   }
   // Waits as a host's thread does: dispatching the window's messages.
   bool PumpUntil(const std::function<bool()>& cond) {

@@ -15,7 +15,7 @@ namespace {
 
 // The controls the connect reads and sets, as the window's radio buttons
 // behave: checking TCP unchecks UDP.
-struct FakeView : LanConnectView {
+struct FakeView : LANConnectView {
   std::string address;
   std::string serial = "0000";
   bool tcpEnabled = true, tcpChecked = true, udpEnabled = true, udpChecked = false, lanChecked = true;

@@ -27,6 +27,7 @@
 #include "sim/receiver_engine.h"
 #include "sim/usb_receiver.h"
 #include "wait_for.h"
+#include "tests/support/state_reset.h"
 
 // Polls (sleeps of 2 ms or less) take real time, so that a stream has its
 // real poll budget; longer pauses pass at a hundredth of their length.
@@ -196,7 +197,7 @@ struct LanRig {
     ASSERT_TRUE(WaitFor([&] { return rx->Connections() >= 1; }));
   }
 
-  void SetFormat(const rlink::LanFormat& f) {
+  void SetFormat(const rlink::LANFormat& f) {
     common::LANBlockUnits = f.units;
     common::LANBlockBytes = f.sampleBytes;
     common::LANExpand16 = f.expand16;

@@ -24,7 +24,7 @@ struct TcpTaskTest : LanFixture {
 };
 
 TEST_F(TcpTaskTest, DeliversEachFormatToTheSlotsRoutedToTheLAN) {
-  for (const LanFormat& f : {kLanFormat24, kLanFormat16One, kLanFormat16Two}) {
+  for (const LANFormat& f : {kLANFormat24, kLANFormat16One, kLANFormat16Two}) {
     SCOPED_TRACE(f.units);
     sim::ReceiverEngine fresh;
     rx.reset();
@@ -131,7 +131,7 @@ TEST_F(TcpTaskTest, HundredIncompletePollsCostOneLossAndAReconnect) {
 // After a new connection the counters start again, every slot is posted
 // again, and the 16-bit output half goes on from where it was.
 TEST_F(TcpTaskTest, AReconnectRestartsCountersAndKeepsTheOutputHalf) {
-  SetFormat(kLanFormat16One);
+  SetFormat(kLANFormat16One);
   Route(0, SourceCh1LAN);
   common::LANDeliverSamples = 1;
   rx->SetBlockBudget(1);
@@ -144,9 +144,9 @@ TEST_F(TcpTaskTest, AReconnectRestartsCountersAndKeepsTheOutputHalf) {
   ASSERT_TRUE(AwaitBlocks(0, 2));
   EXPECT_EQ(log.last[0].load(), IqOut1[1]) << "the half after the one before the reconnect";
   rx->SetBlockBudget(-1);
-  ASSERT_TRUE(AwaitBlocks(0, 2 + 3 * kLanRxSlotCount)) << "all eight slots cycle";
+  ASSERT_TRUE(AwaitBlocks(0, 2 + 3 * kLANRxSlotCount)) << "all eight slots cycle";
   EXPECT_EQ(common::LANLostCount, 0u);
-  EXPECT_GE(common::LANNextSeq, static_cast<std::uint32_t>(3 * kLanRxSlotCount));
+  EXPECT_GE(common::LANNextSeq, static_cast<std::uint32_t>(3 * kLANRxSlotCount));
   EXPECT_EQ(rx->Connections(), 2);
 }
 
@@ -236,14 +236,14 @@ TEST_F(TcpTaskTest, EndingLeavesTheConnectionOpenWithNoReceivePending) {
 
 TEST_F(TcpTaskTest, FormatCellsCaughtMidwayGiveOneWholeFormat) {
   // Sample bytes of the 16-bit one-channel format with the other cells still 24-bit.
-  common::LANBlockBytes = kLanFormat16One.sampleBytes;
-  EXPECT_EQ(TakeLANFormat(), kLanFormat16One);
+  common::LANBlockBytes = kLANFormat16One.sampleBytes;
+  EXPECT_EQ(TakeLANFormat(), kLANFormat16One);
   common::LANBlockBytes = 12345;
   common::LANBlockUnits = 718;
   common::LANExpand16 = 1;
-  EXPECT_EQ(TakeLANFormat(), kLanFormat24);
-  SetFormat(kLanFormat16Two);
-  EXPECT_EQ(TakeLANFormat(), kLanFormat16Two);
+  EXPECT_EQ(TakeLANFormat(), kLANFormat24);
+  SetFormat(kLANFormat16Two);
+  EXPECT_EQ(TakeLANFormat(), kLANFormat16Two);
 }
 
 }  // namespace

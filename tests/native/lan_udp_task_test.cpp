@@ -52,7 +52,7 @@ struct UdpTaskTest : LanFixture {
 };
 
 TEST_F(UdpTaskTest, InOrderDatagramsGiveWholeBlocksInEachFormat) {
-  for (const LanFormat& f : {kLanFormat24, kLanFormat16One, kLanFormat16Two}) {
+  for (const LANFormat& f : {kLANFormat24, kLANFormat16One, kLANFormat16Two}) {
     SCOPED_TRACE(f.units);
     StopLANTasks();
     for (int k = 0; k < 2; ++k) {
@@ -78,7 +78,7 @@ TEST_F(UdpTaskTest, InOrderDatagramsGiveWholeBlocksInEachFormat) {
 // A block whose last datagram came before others waits for them until B
 // starts; the arrival rules themselves are in the block assembly's tests.
 TEST_F(UdpTaskTest, LossesOfDatagramsInABlock) {
-  const std::uint32_t n = kLanFormat24.units;
+  const std::uint32_t n = kLANFormat24.units;
   const std::uint32_t last = n - 1;
   auto without = [&](std::uint32_t unit) {
     auto p = InOrder(n);

@@ -7,6 +7,7 @@
 #include "common/receiver_state.h"
 #include "forms_test_support.h"
 #include "panel/control_window.h"
+#include "tests/support/state_reset.h"
 
 namespace panel_test {
 

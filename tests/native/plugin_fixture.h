@@ -20,6 +20,7 @@
 #include "sim/ft60x_sim.h"
 #include "sim/receiver_engine.h"
 #include "sim/usb_receiver.h"
+#include "tests/support/state_reset.h"
 
 class TempCurrentDir {
  public:

@@ -6,6 +6,7 @@
 #include "common/receiver_state.h"
 #include "link/replies.h"
 #include "sim/receiver_engine.h"
+#include "tests/support/state_reset.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "link/sample_conversion_kernels.h"
 #include "link/usb_data_task.h"
 #include "link/usb_packet.h"
+#include "tests/support/state_reset.h"
 
 using namespace rlink;
 
@@ -160,7 +161,7 @@ TEST_F(ConversionPathTest, WholeUsbTransfersGiveTheSameBlocks) {
 // A LAN block as the TCP task places it (all at once) and as the UDP task
 // does (datagram by datagram, last one first).
 TEST_F(ConversionPathTest, WholeLanBlocksGiveTheSameBlocks) {
-  for (const LanFormat& f : {kLanFormat24, kLanFormat16One, kLanFormat16Two}) {
+  for (const LANFormat& f : {kLANFormat24, kLANFormat16One, kLANFormat16Two}) {
     const std::vector<std::uint8_t> block = RandomBytes(f.sampleBytes, f.units);
     for (const bool byDatagram : {false, true}) {
       SCOPED_TRACE(::testing::Message() << "units " << f.units << (byDatagram ? " by datagram" : " at once"));

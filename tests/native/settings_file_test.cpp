@@ -10,6 +10,7 @@
 #include "panel/windows.h"
 #include "panel_test_support.h"
 #include "platform/settings_store.h"
+#include "tests/support/state_reset.h"
 
 using namespace forms;
 using namespace panel;

@@ -10,6 +10,7 @@
 #include "panel/mix_dialog.h"
 #include "plugin_fixture.h"
 #include "sim/lan_receiver.h"
+#include "tests/support/state_reset.h"
 
 using namespace common;
 

@@ -377,7 +377,7 @@ TEST_F(SocketsTest, OptionsTheLinkSetsAreTaken) {
   Sock tcp(NewTcp()), udp(NewUdp());
   ASSERT_NE(tcp.h, net::kInvalidSocket);
   ASSERT_NE(udp.h, net::kInvalidSocket);
-  EXPECT_EQ(net::setsockopt(tcp, net::SockOpt::TcpNoDelay, 1), 0);
+  EXPECT_EQ(net::setsockopt(tcp, net::SockOpt::TCPNoDelay, 1), 0);
   EXPECT_EQ(net::setsockopt(tcp, net::SockOpt::RcvBuf, 16777216), 0);
   EXPECT_EQ(net::setsockopt(tcp, net::SockOpt::RcvTimeo, 200), 0);
   EXPECT_EQ(net::setsockopt(tcp, net::SockOpt::SndTimeo, 200), 0);

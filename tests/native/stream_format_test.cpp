@@ -7,6 +7,7 @@
 #include "panel/control_window.h"
 #include "panel_test_support.h"
 #include "platform/number_text.h"
+#include "tests/support/state_reset.h"
 
 using namespace common;
 using host_test::Bytes;

@@ -2,7 +2,9 @@
 
 #include "open_host_fixture.h"
 #include "platform/sockets.h"
+#include "link/lan_task_lease.h"
 #include "plugin/lan_data_tasks.h"
+#include "tests/support/state_reset.h"
 
 using namespace common;
 using host_test::Bytes;
@@ -157,7 +159,7 @@ TEST_F(LanTaskStopTest, StopFrameOnlyForATaskThatDidNotEnd) {
 
   TaskHandleCell cell;
   cell.set(host_test::RunUntilEnd(pool, endTask));
-  plugin::StopLanDataTask(cell, TransportTCP, 0);
+  rlink::StopLANDataTask(cell, TransportTCP, std::chrono::milliseconds(0));
   EXPECT_FALSE(cell);
   EXPECT_EQ(LANCmdCounter, 42u);
   std::uint8_t frame[7] = {};
@@ -166,7 +168,7 @@ TEST_F(LanTaskStopTest, StopFrameOnlyForATaskThatDidNotEnd) {
 
   LANSocket = net::kInvalidSocket;  // connection closed: nothing to send on
   cell.set(host_test::RunUntilEnd(pool, endTask));
-  plugin::StopLanDataTask(cell, TransportUDP, 0);
+  rlink::StopLANDataTask(cell, TransportUDP, std::chrono::milliseconds(0));
   EXPECT_FALSE(cell);
   EXPECT_EQ(LANCmdCounter, 42u);
 

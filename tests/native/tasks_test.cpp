@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/virtual_clock.h"
 #include "platform/tasks.h"
 
 using plat::IProc;

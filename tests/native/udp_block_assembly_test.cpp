@@ -24,7 +24,7 @@ struct Arrival {
 
 // Records what the assembly does with each place of the host block: the
 // block whose datagram fills it, or 0 for zeros.
-struct Recorder final : UdpBlockOutput {
+struct Recorder final : UDPBlockOutput {
   std::vector<int> place = std::vector<int>(kUnits, -1);
   const Arrival* now = nullptr;
   int keptFrom = 0;
@@ -128,12 +128,12 @@ TEST(UdpBlockAssemblyTest, DeliveriesAndLossesPerArrivalOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Recorder out;
-    UdpBlockAssembly blocks(out);
+    UDPBlockAssembly blocks(out);
     blocks.Start(kUnits);
     for (const Arrival& a : c.arrivals) {
       out.now = &a;
       const auto outcome = blocks.Take(a.index, a.goodTrailer);
-      if (outcome == UdpBlockAssembly::Outcome::BadTrailer) {
+      if (outcome == UDPBlockAssembly::Outcome::BadTrailer) {
         blocks.Spoilt();
         ++out.losses;  // the task's count for a bad datagram
       }

@@ -16,6 +16,7 @@
 #include "sim/usb_receiver.h"
 #include "update/update_commands.h"
 #include "update_test_support.h"
+#include "tests/support/state_reset.h"
 
 using namespace update_test;
 using Knobs = sim::FirmwareMemory::Knobs;

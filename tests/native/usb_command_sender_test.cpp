@@ -98,9 +98,9 @@ TEST_F(UsbSenderTest, PendingWriteIsNotSentTwice) {
   dev.HoldWrites();
   Queue(common::MakeSetClock(1));
   Pump(1);
-  EXPECT_EQ(USBWriteStatus, kFtIoPending);
+  EXPECT_EQ(USBWriteStatus, static_cast<std::int32_t>(ft60x::FT_IO_PENDING));
   // Still in flight, also when the poll answers "incomplete": no second write.
-  dev.FailNext(sim::Ft60xSim::Call::GetOverlappedResult, kFtIoIncomplete);
+  dev.FailNext(sim::Ft60xSim::Call::GetOverlappedResult, ft60x::FT_IO_INCOMPLETE);
   Pump(6);
   EXPECT_EQ(dev.Frames().size(), 1u);
   dev.ReleaseWrites();

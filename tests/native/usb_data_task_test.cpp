@@ -13,6 +13,7 @@
 #include "platform/tasks.h"
 #include "usb_fixture.h"
 #include "wait_for.h"
+#include "tests/support/state_reset.h"
 
 using namespace rlink;
 using Call = sim::Ft60xSim::Call;

@@ -14,6 +14,7 @@
 #include "sim/ft60x_sim.h"
 #include "sim/receiver_engine.h"
 #include "sim/usb_receiver.h"
+#include "tests/support/state_reset.h"
 
 // Records every sleep; time passes only by sleeping.
 class RecordingClock : public plat::Clock {

@@ -6,7 +6,7 @@
 
 using namespace common;
 using Call = sim::Ft60xSim::Call;
-using panel::UsbOpenResult;
+using panel::USBOpenResult;
 
 namespace {
 
@@ -57,7 +57,7 @@ struct IdentifyTest : PluginFixture {
 TEST_F(IdentifyTest, ReplyInTheFirstPacket) {
   Flush();
   dev.PushPacket(Packet(2, 0x12, 7, 0x10A));
-  EXPECT_EQ(w->OpenUSBReceiver(50, false), UsbOpenResult::Identified);
+  EXPECT_EQ(w->OpenUSBReceiver(50, false), USBOpenResult::Identified);
   EXPECT_EQ(Reads(), 5u);
   EXPECT_EQ(w->L_Firm->Caption(), "KXJ537 V10A S/N 0007");
   EXPECT_EQ(USBStatusToggle, 2);
@@ -71,7 +71,7 @@ TEST_F(IdentifyTest, NoReplyWithinTheBudget) {
     const auto before = Reads();
     Flush();
     for (int i = 0; i < budget + 5; ++i) dev.PushPacket(Packet(1));
-    EXPECT_EQ(w->OpenUSBReceiver(budget, budget == 100), UsbOpenResult::FailedAfterOpen);
+    EXPECT_EQ(w->OpenUSBReceiver(budget, budget == 100), USBOpenResult::FailedAfterOpen);
     EXPECT_EQ(Reads() - before, 4u + budget);
     EXPECT_FALSE(USBTaskHandle);
     while (dev.ScriptLeft() > 0) {
@@ -84,7 +84,7 @@ TEST_F(IdentifyTest, NoReplyWithinTheBudget) {
 TEST_F(IdentifyTest, FailingReadsEndAfterThreeWithTheRequestSentTwice) {
   Flush();
   for (int i = 0; i < 5; ++i) dev.PushFailure(ft60x::FT_IO_ERROR);
-  EXPECT_EQ(w->OpenUSBReceiver(50, false), UsbOpenResult::FailedAfterOpen);
+  EXPECT_EQ(w->OpenUSBReceiver(50, false), USBOpenResult::FailedAfterOpen);
   EXPECT_EQ(Reads(), 4u + 3u);
   EXPECT_EQ(IdentifyRequests(), 2u);
 }
@@ -93,7 +93,7 @@ TEST_F(IdentifyTest, ShortReadCostsOneAndKeepsTheTag) {
   Flush(1);
   dev.PushShort();
   dev.PushPacket(Packet(1, 0x12, 3, 0x5));
-  EXPECT_EQ(w->OpenUSBReceiver(2, false), UsbOpenResult::Identified);
+  EXPECT_EQ(w->OpenUSBReceiver(2, false), USBOpenResult::Identified);
   EXPECT_EQ(Reads(), 6u);
   // With a budget of one the short read uses it up.
   TearDown();
@@ -101,13 +101,13 @@ TEST_F(IdentifyTest, ShortReadCostsOneAndKeepsTheTag) {
   Flush(1);
   dev.PushShort();
   dev.PushPacket(Packet(1, 0x12, 3, 0x5));
-  EXPECT_EQ(w->OpenUSBReceiver(1, false), UsbOpenResult::FailedAfterOpen);
+  EXPECT_EQ(w->OpenUSBReceiver(1, false), USBOpenResult::FailedAfterOpen);
 }
 
 TEST_F(IdentifyTest, StrictFlushNeedsAWholeFourthPacket) {
   for (int i = 0; i < 3; ++i) dev.PushPacket(Packet(1));
   dev.PushShort();
-  EXPECT_EQ(w->OpenUSBReceiver(100, true), UsbOpenResult::FailedAfterOpen);
+  EXPECT_EQ(w->OpenUSBReceiver(100, true), USBOpenResult::FailedAfterOpen);
   EXPECT_EQ(IdentifyRequests(), 0u);
 }
 

@@ -32,60 +32,36 @@ const Api& Table() {
 
 }  // namespace
 
+// Exported undecorated (the build links with --kill-at), as the library does.
+#define KXJ_EXPORT __declspec(dllexport)
+
 extern "C" {
-FT_STATUS KXJ_STDCALL FT_CreateDeviceInfoList(LPDWORD n) { return Table().FT_CreateDeviceInfoList(n); }
-FT_STATUS KXJ_STDCALL FT_Create(PVOID arg, ULONG flags, FT_HANDLE* h) { return Table().FT_Create(arg, flags, h); }
-FT_STATUS KXJ_STDCALL FT_Close(FT_HANDLE h) { return Table().FT_Close(h); }
-FT_STATUS KXJ_STDCALL FT_SetSuspendTimeout(FT_HANDLE h, ULONG t) { return Table().FT_SetSuspendTimeout(h, t); }
-FT_STATUS KXJ_STDCALL FT_SetPipeTimeout(FT_HANDLE h, UCHAR pipe, ULONG ms) {
-  return Table().FT_SetPipeTimeout(h, pipe, ms);
-}
-FT_STATUS KXJ_STDCALL FT_SetStreamPipe(FT_HANDLE h, BOOLEAN allWrite, BOOLEAN allRead, UCHAR pipe, ULONG size) {
-  return Table().FT_SetStreamPipe(h, allWrite, allRead, pipe, size);
-}
-FT_STATUS KXJ_STDCALL FT_ReadPipe(FT_HANDLE h, UCHAR pipe, PUCHAR buf, ULONG len, PULONG n, LPOVERLAPPED ov) {
-  return Table().FT_ReadPipe(h, pipe, buf, len, n, ov);
-}
-FT_STATUS KXJ_STDCALL FT_ReadPipeEx(FT_HANDLE h, UCHAR pipe, PUCHAR buf, ULONG len, PULONG n, LPOVERLAPPED ov) {
-  return Table().FT_ReadPipeEx(h, pipe, buf, len, n, ov);
-}
-FT_STATUS KXJ_STDCALL FT_WritePipe(FT_HANDLE h, UCHAR pipe, PUCHAR buf, ULONG len, PULONG n, LPOVERLAPPED ov) {
-  return Table().FT_WritePipe(h, pipe, buf, len, n, ov);
-}
-FT_STATUS KXJ_STDCALL FT_InitializeOverlapped(FT_HANDLE h, LPOVERLAPPED ov) {
-  return Table().FT_InitializeOverlapped(h, ov);
-}
-FT_STATUS KXJ_STDCALL FT_GetOverlappedResult(FT_HANDLE h, LPOVERLAPPED ov, PULONG n, BOOL wait) {
-  return Table().FT_GetOverlappedResult(h, ov, n, wait);
-}
-FT_STATUS KXJ_STDCALL FT_ReleaseOverlapped(FT_HANDLE h, LPOVERLAPPED ov) { return Table().FT_ReleaseOverlapped(h, ov); }
-FT_STATUS KXJ_STDCALL FT_AbortPipe(FT_HANDLE h, UCHAR pipe) { return Table().FT_AbortPipe(h, pipe); }
-FT_STATUS KXJ_STDCALL FT_ClearStreamPipe(FT_HANDLE h, BOOLEAN allWrite, BOOLEAN allRead, UCHAR pipe) {
-  return Table().FT_ClearStreamPipe(h, allWrite, allRead, pipe);
-}
-FT_STATUS KXJ_STDCALL FT_CycleDevicePort(FT_HANDLE h) { return Table().FT_CycleDevicePort(h); }
+#define KXJ_STANDIN_CALL(name, params, args) \
+  KXJ_EXPORT FT_STATUS KXJ_STDCALL FT_##name params { return Table().FT_##name args; }
+KXJ_FT60X_CALLS(KXJ_STANDIN_CALL)
+#undef KXJ_STANDIN_CALL
 
 // For the test host only: what the simulated receiver holds and took, and
 // its firmware side. The image received (up to cap bytes copied); returns its size.
-unsigned KXJ_STDCALL KxjSimFirmwareImage(unsigned char* out, unsigned cap) {
+KXJ_EXPORT unsigned KXJ_STDCALL KxjSimFirmwareImage(unsigned char* out, unsigned cap) {
   const std::vector<std::uint8_t> image = Rx().engine.firmware.Image();
   for (unsigned i = 0; i < cap && i < image.size(); ++i) out[i] = image[i];
   return static_cast<unsigned>(image.size());
 }
 // Block j (from 1) goes unanswered; 0 answers every block.
-void KXJ_STDCALL KxjSimSilentBlock(unsigned block) {
+KXJ_EXPORT void KXJ_STDCALL KxjSimSilentBlock(unsigned block) {
   sim::FirmwareMemory::Knobs k;
   k.silent = block ? sim::FirmwareMemory::Silent::Block : sim::FirmwareMemory::Silent::None;
   k.silentBlock = block;
   Rx().engine.firmware.SetKnobs(k);
 }
-int KXJ_STDCALL KxjSimRecoveryClears() { return Rx().engine.firmware.RecoveryClears(); }
-unsigned KXJ_STDCALL KxjSimRegister16(int reg) { return Rx().engine.Register16(reg); }
-unsigned KXJ_STDCALL KxjSimRegister32(int reg) { return Rx().engine.Register32(reg); }
-unsigned KXJ_STDCALL KxjSimClockWord() { return Rx().engine.ClockWord(); }
-unsigned KXJ_STDCALL KxjSimCommandCount() { return static_cast<unsigned>(Rx().engine.Commands().size()); }
+KXJ_EXPORT int KXJ_STDCALL KxjSimRecoveryClears() { return Rx().engine.firmware.RecoveryClears(); }
+KXJ_EXPORT unsigned KXJ_STDCALL KxjSimRegister16(int reg) { return Rx().engine.Register16(reg); }
+KXJ_EXPORT unsigned KXJ_STDCALL KxjSimRegister32(int reg) { return Rx().engine.Register32(reg); }
+KXJ_EXPORT unsigned KXJ_STDCALL KxjSimClockWord() { return Rx().engine.ClockWord(); }
+KXJ_EXPORT unsigned KXJ_STDCALL KxjSimCommandCount() { return static_cast<unsigned>(Rx().engine.Commands().size()); }
 // Copies command i (opcode first) into buf; returns its length, or -1.
-int KXJ_STDCALL KxjSimCommand(int i, unsigned char* buf, int size) {
+KXJ_EXPORT int KXJ_STDCALL KxjSimCommand(int i, unsigned char* buf, int size) {
   const auto cmds = Rx().engine.Commands();
   if (i < 0 || i >= static_cast<int>(cmds.size())) return -1;
   const auto& c = cmds[static_cast<std::size_t>(i)];
@@ -94,7 +70,7 @@ int KXJ_STDCALL KxjSimCommand(int i, unsigned char* buf, int size) {
   return static_cast<int>(c.size());
 }
 // What the receiver reports in its status word.
-void KXJ_STDCALL KxjSimSetStatus(int temperature, int gps, int overload1, int overload2) {
+KXJ_EXPORT void KXJ_STDCALL KxjSimSetStatus(int temperature, int gps, int overload1, int overload2) {
   Rx().engine.SetStatus(static_cast<std::int8_t>(temperature), static_cast<std::int16_t>(gps), overload1 != 0,
                         overload2 != 0);
 }

@@ -27,9 +27,14 @@ have=$(i686-w64-mingw32-objdump -p "$dll" | awk '/\[Ordinal\/Name Pointer\] Tabl
 want=$(echo $want | tr ' ' '\n' | sort | xargs)
 [ "$have" = "$want" ] && pass "exports exactly the plug-in interface" || fail "exports differ: got [$have]"
 
+# Test code stays out of the DLL: neither its names nor its type names are in the file.
+test_code=$(grep -aoE 'VirtualClock|Reset(Receiver|Sender)StateForTest' "$dll" | sort -u | xargs)
+[ -z "$test_code" ] && pass "no test code in the DLL" || fail "test code in the DLL: $test_code"
+
 prefix=$(mktemp -d /tmp/kxj-wine.XXXXXX)
 trap 'rm -rf "$prefix"' EXIT
-export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# The debug output stays on: the plug-in's trace of swallowed failures goes there.
+export WINEPREFIX="$prefix" WINEDEBUG=-all,warn+debugstr WINEDLLOVERRIDES="mscoree,mshtml="
 # Each run in a folder of its own, where the settings file is written.
 host_run() {
   local work
@@ -45,22 +50,30 @@ host_run() {
   f=$(echo "$out" | grep -c '^FAIL: ')
   failed=$((failed + f))
   echo "$out" | grep -q '^0 failed$' || { [ "$f" -gt 0 ] || fail "test host ($*) did not finish"; }
+  # The plug-in's trace: a normal session (quiet=1) swallows no failure.
+  local traced
+  traced=$(echo "$out" | sed -n 's/^.*OutputDebugStringA "\(ExtIO_KXJ537B222: .*\)\\n"$/\1/p')
+  if [ "${quiet:-0}" = 1 ]; then
+    [ -z "$traced" ] && pass "$*: nothing traced" || fail "$*: traced: $(echo "$traced" | sort | uniq -c | head -5)"
+  elif [ -n "$traced" ]; then
+    echo "$traced" | sort | uniq -c | sed "s/^/trace ($*): /" | head -5
+  fi
 }
 host_run all
 host_run unload-open
 host_run session-unload
-with_usb=1 host_run usb-session
+quiet=1 with_usb=1 host_run usb-session
 with_usb=1 host_run usb-unload
 with_usb=1 host_run usb-controls
-with_usb=1 host_run demo 2
+quiet=1 with_usb=1 host_run demo 2
 # The firmware update through the window's "Update" button, over USB and
 # over the LAN, and a host's CloseHW during a transfer.
-with_usb=1 host_run update-usb
+quiet=1 with_usb=1 host_run update-usb
 with_usb=1 host_run update-usb-close
-host_run update-lan
+quiet=1 host_run update-lan
 # The status display while the simulated receiver streams, and the mix dialog.
-with_usb=1 host_run status-usb
-host_run status-lan
+quiet=1 with_usb=1 host_run status-usb
+quiet=1 host_run status-lan
 # Hosts that close from inside our code, from other threads, and unload under a held callback.
 host_run hostile-open
 with_usb=1 host_run hostile-notify
@@ -77,7 +90,7 @@ with_usb=1 host_run hostile-unload-held
 sim=$!
 for _ in $(seq 1 600); do grep -q '^ready' "$prefix/sim.log" 2>/dev/null && break; sleep 0.1; done
 if grep -q '^ready' "$prefix/sim.log"; then
-  host_run demo 3
+  quiet=1 host_run demo 3
 else
   fail "the simulated receiver did not start: $(tr -d '\r' <"$prefix/sim.log" | head -3)"
 fi

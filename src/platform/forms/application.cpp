@@ -1,6 +1,7 @@
 #include "platform/forms/application.h"
 
 #include "platform/own_code.h"
+#include "platform/trace.h"
 
 namespace forms {
 
@@ -71,6 +72,7 @@ void TApplication::HandleException(std::exception_ptr e) {
     message = x.what();
   } catch (...) {
   }
+  plat::Trace(__FILE_NAME__, __func__, message.c_str());
   backend().ShowException(message);
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
+#include "platform/virtual_clock.h"
 #include "platform/forms/backend.h"
 
 // A backend without windows, on a controllable clock: time passes only when

@@ -2,6 +2,7 @@
 #include "platform/forms/timer.h"
 #include "platform/forms/backend_win32.h"
 #include "platform/forms/native_win32.h"
+#include "platform/trace.h"
 
 namespace forms {
 namespace {
@@ -15,6 +16,7 @@ void win32::ReportFailure() {
   try {
     Application().HandleException(std::current_exception());
   } catch (...) {
+    KXJ_TRACE_CAUGHT();
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/forms/forms.h"
 #include "platform/forms/native_win32.h"
+#include "platform/trace.h"
 
 // The window procedures. No failure may unwind through the platform's code
 // that called them: each is reported where it happens.

@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "common/receiver_state.h"
+#include "common/update_dialog_seam.h"
 #include "link/command_frames.h"
 #include "link/firmware_label.h"
 #include "link/usb_device.h"
@@ -10,7 +11,6 @@
 #include "platform/forms/forms.h"
 #include "platform/ft60x.h"
 #include "platform/own_code.h"
-#include "update/update_dialog.h"
 
 // Opening and identifying the receiver over USB, the "Clear" button and the
 // USB watchdog.
@@ -66,9 +66,9 @@ bool Pump() {
 
 }  // namespace
 
-UsbOpenResult TF_ZEL1::OpenUSBReceiver(int budget, bool strictFlush) {
+USBOpenResult TF_ZEL1::OpenUSBReceiver(int budget, bool strictFlush) {
   // Open and set up, unless the first open already holds the device.
-  if (FTHandle.load() == nullptr && !OpenByDescription()) return UsbOpenResult::FailedBeforeOpen;
+  if (FTHandle.load() == nullptr && !OpenByDescription()) return USBOpenResult::FailedBeforeOpen;
   ft60x::FT_HANDLE h = FTHandle.load();
   FT().FT_SetSuspendTimeout(h, 0);
   rlink::SetPipeTimeouts(h);
@@ -76,14 +76,14 @@ UsbOpenResult TF_ZEL1::OpenUSBReceiver(int budget, bool strictFlush) {
 
   ULONG got = 0;
   for (int i = 0; i < 3; ++i) ReadPacket(got);
-  if (ReadPacket(got) != ft60x::FT_OK || (strictFlush && got != kPacket)) return UsbOpenResult::FailedAfterOpen;
+  if (ReadPacket(got) != ft60x::FT_OK || (strictFlush && got != kPacket)) return USBOpenResult::FailedAfterOpen;
 
   std::uint8_t* buf = IdentifyBuffer();
   USBStatusToggle = buf[kTagByte];
-  if (!SendIdentify() || buf[kTagByte] != USBStatusToggle) return UsbOpenResult::FailedAfterOpen;
+  if (!SendIdentify() || buf[kTagByte] != USBStatusToggle) return USBOpenResult::FailedAfterOpen;
 
   for (int b = budget;;) {
-    if (b == 0) return UsbOpenResult::FailedAfterOpen;
+    if (b == 0) return USBOpenResult::FailedAfterOpen;
     if (ReadPacket(got) == ft60x::FT_OK) {
       --b;
       if (got == kPacket) {
@@ -98,7 +98,7 @@ UsbOpenResult TF_ZEL1::OpenUSBReceiver(int budget, bool strictFlush) {
     } else {
       b = 2;
     }
-    if (!Pump() || buf[kTagByte] != USBStatusToggle) return UsbOpenResult::FailedAfterOpen;
+    if (!Pump() || buf[kTagByte] != USBStatusToggle) return USBOpenResult::FailedAfterOpen;
   }
   USBStatusToggle = buf[kTagByte];
   ReceiverSerialByte = buf[kSerialByte];
@@ -111,7 +111,7 @@ UsbOpenResult TF_ZEL1::OpenUSBReceiver(int budget, bool strictFlush) {
   if (RB_Csep->Checked()) CB_USB2->SetEnabled(true);
   B_Update->SetEnabled(true);
   B_Set->SetEnabled(true);
-  return UsbOpenResult::Identified;
+  return USBOpenResult::Identified;
 }
 
 void TF_ZEL1::B_CLRUClick(forms::TComponent*) {
@@ -134,13 +134,13 @@ void TF_ZEL1::B_CLRUClick(forms::TComponent*) {
       CB_USB->SetChecked(false);
       return;
     }
-    const UsbOpenResult r = OpenUSBReceiver(100, true);
+    const USBOpenResult r = OpenUSBReceiver(100, true);
     if (plat::ClosePending()) return;  // the close takes the device down
-    if (r == UsbOpenResult::FailedBeforeOpen) {
+    if (r == USBOpenResult::FailedBeforeOpen) {
       if (g_failedOpenLeftHandle) CB_USB->SetChecked(false);
       return;
     }
-    if (r == UsbOpenResult::Identified) {
+    if (r == USBOpenResult::Identified) {
       TB_Pos1Change(TB_Pos1);
       TB_Pos1Change(TB_Pos2);
       TB_Pos1Change(TB_Att1);
@@ -173,7 +173,7 @@ void TF_ZEL1::B_CLRUClick(forms::TComponent*) {
 
 void TF_ZEL1::Timer2Timer(forms::TComponent*) {
   Timer2->SetEnabled(false);
-  if (F_Update && !F_Update->B_Start->Enabled()) return;  // a firmware transfer runs
+  if (F_Update && common::UpdateDialog.transferRuns(*F_Update)) return;  // a firmware transfer runs
   USBStopRequest = 1;
   if (plat::ITask t = USBTaskHandle.get()) {
     if (!t.Wait(2000)) {

@@ -3,7 +3,7 @@
 
 #include "platform/forms/component.h"
 
-namespace panel {
+namespace forms {
 
 // Where a control sits in its parent: one row of a form's layout table.
 struct ControlBounds {
@@ -13,6 +13,6 @@ struct ControlBounds {
 
 // Places the owner's controls by name; a name that is no control of the
 // owner throws std::logic_error (a layout table out of step with its form).
-void ApplyBounds(forms::TComponent& owner, std::span<const ControlBounds> table);
+void ApplyBounds(TComponent& owner, std::span<const ControlBounds> table);
 
-}  // namespace panel
+}  // namespace forms

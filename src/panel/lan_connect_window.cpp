@@ -6,7 +6,7 @@
 namespace panel {
 namespace {
 
-class WindowView final : public rlink::LanConnectView {
+class WindowView final : public rlink::LANConnectView {
  public:
   explicit WindowView(TF_ZEL1& w) : w_(w) {}
 

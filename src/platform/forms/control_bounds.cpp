@@ -1,18 +1,18 @@
-#include "panel/control_bounds.h"
+#include "platform/forms/control_bounds.h"
 
 #include <stdexcept>
 #include <string>
 
 #include "platform/forms/control.h"
 
-namespace panel {
+namespace forms {
 
-void ApplyBounds(forms::TComponent& owner, std::span<const ControlBounds> table) {
+void ApplyBounds(TComponent& owner, std::span<const ControlBounds> table) {
   for (const ControlBounds& b : table) {
-    auto* c = dynamic_cast<forms::TControl*>(owner.FindComponent(b.name));
+    auto* c = dynamic_cast<TControl*>(owner.FindComponent(b.name));
     if (!c) throw std::logic_error(std::string("layout names no control: ") + b.name);
     c->SetBounds(b.left, b.top, b.width, b.height);
   }
 }
 
-}  // namespace panel
+}  // namespace forms

@@ -1,0 +1,7 @@
+#include "common/update_dialog_seam.h"
+
+namespace common {
+
+constinit UpdateDialogSeam UpdateDialog;
+
+}  // namespace common
