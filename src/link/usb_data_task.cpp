@@ -106,9 +106,9 @@ Next UsbStream::Step() {
   ft60x::FT_HANDLE h = common::FTHandle.load();
   Slot& s = slots_[slot_];
   const ft60x::FT_STATUS status = ft.FT_GetOverlappedResult(h, &s.ov, &s.count, 1);
-  use.unlock();
-  if (Superseded()) return Next::Exit;
   if (status != ft60x::FT_OK) {
+    use.unlock();
+    if (Superseded()) return Next::Exit;
     ++run_;
     if (run_ > 16u * common::USBTimeoutBlocks) return Reopen();
     plat::Sleep(2);
@@ -126,7 +126,9 @@ Next UsbStream::Step() {
   if (s.count != n * kUSBPacketBytes || n > kMaxPacketsPerTransfer) {
     CountShort();
   } else {
+    // The ring is read under the lock: a successor posts its reads into it.
     const Converted c = HandleUSBTransfer(Buffer(slot_), n, common::USBDeliverSamples);
+    use.unlock();
     if (c != Converted::Nothing && common::USBDeliverSamples) {
       if (!USBFormatSettled()) {
         CountShort();  // held back, and lost to the host, as a short transfer is

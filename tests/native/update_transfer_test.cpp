@@ -242,7 +242,9 @@ TEST_F(UpdateTransferTest, EachFailureEndsWithItsOutcome) {
     if (c.knobs.silent == Silent::Clear) {
       EXPECT_EQ(Taken(common::UpdateData).size(), blocksBefore) << "no block into memory nobody cleared";
     }
-    if (c.blocksStored != 0) EXPECT_EQ(engine.firmware.BlocksStored(), c.blocksStored);
+    if (c.blocksStored != 0) {
+      EXPECT_EQ(engine.firmware.BlocksStored(), c.blocksStored);
+    }
     ExpectIdle();
     engine.firmware.SetKnobs({});
   }
