@@ -4,8 +4,23 @@
 #include <atomic>
 #include <functional>
 
-// What every session of the test host needs: exports by name, and waits
-// that dispatch messages as a host's GUI thread does.
+// What every session of the test host needs: the plug-in's exports as a host
+// declares them and finds them by name, and waits that dispatch messages as
+// a host's GUI thread does.
+using ExtIOCallback = int(__cdecl*)(int, int, float, void*);
+using InitHWFn = bool(__stdcall*)(char*, char*, int*);
+using OpenHWFn = bool(__stdcall*)();
+using CloseHWFn = void(__stdcall*)();
+using SetCallbackFn = void(__stdcall*)(ExtIOCallback);
+using StartHWFn = int(__stdcall*)(int);
+using StopHWFn = void(__stdcall*)();
+using SetHWLO64Fn = long long(__stdcall*)(long long);
+using GetHWLO64Fn = long long(__stdcall*)();
+using GetHWSRFn = int(__stdcall*)();
+using SetAttenuatorFn = int(__stdcall*)(int);
+using GetAttenuatorsFn = int(__stdcall*)(int, float*);
+using ShowGUIFn = void(__stdcall*)();
+
 template <typename F>
 F Proc(HMODULE dll, const char* name) {
   return dll ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(dll, name))) : nullptr;

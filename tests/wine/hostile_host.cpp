@@ -17,14 +17,6 @@ void Check(bool ok, const std::string& what) {
   if (!ok) ++g_failed;
 }
 
-using OpenHWFn = bool(__stdcall*)();
-using CloseHWFn = void(__stdcall*)();
-using ExtIOCallback = int(__cdecl*)(int, int, float, void*);
-using SetCallbackFn = void(__stdcall*)(ExtIOCallback);
-using StartHWFn = int(__stdcall*)(int);
-using StopHWFn = void(__stdcall*)();
-using SetHWLO64Fn = long long(__stdcall*)(long long);
-using GetHWLO64Fn = long long(__stdcall*)();
 
 template <typename F>
 F Proc(const char* name) {

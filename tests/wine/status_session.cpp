@@ -13,11 +13,6 @@
 
 namespace {
 
-using OpenHWFn = bool(__stdcall*)();
-using CloseHWFn = void(__stdcall*)();
-using StartHWFn = int(__stdcall*)(int);
-using StopHWFn = void(__stdcall*)();
-using ShowGUIFn = void(__stdcall*)();
 
 struct Checks {
   int failed = 0;

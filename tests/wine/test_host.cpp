@@ -32,18 +32,6 @@ const char* const kExports[] = {
     "SetAttenuators", "SetAttenuator", "ShowGUI", "HideGUI",
 };
 
-using InitHWFn = bool(__stdcall*)(char*, char*, int*);
-using OpenHWFn = bool(__stdcall*)();
-using CloseHWFn = void(__stdcall*)();
-using ExtIOCallback = int(__cdecl*)(int, int, float, void*);
-using SetCallbackFn = void(__stdcall*)(ExtIOCallback);
-using StartHWFn = int(__stdcall*)(int);
-using StopHWFn = void(__stdcall*)();
-using SetHWLO64Fn = long long(__stdcall*)(long long);
-using GetHWLO64Fn = long long(__stdcall*)();
-using GetHWSRFn = int(__stdcall*)();
-using SetAttenuatorFn = int(__stdcall*)(int);
-using GetAttenuatorsFn = int(__stdcall*)(int, float*);
 
 const char* const kSettingsFile = "KXJ537V2.22";
 
