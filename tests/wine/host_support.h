@@ -43,3 +43,22 @@ inline void Pump(DWORD ms, const std::function<bool()>& until = nullptr) {
 inline void PumpFor(DWORD ms, const std::atomic<int>* until = nullptr, int atLeast = 0) {
   Pump(ms, [&] { return until && *until >= atLeast; });
 }
+
+struct TextSearch {
+  const wchar_t* text;
+  HWND found;
+};
+inline BOOL CALLBACK MatchText(HWND h, LPARAM l) {
+  auto* f = reinterpret_cast<TextSearch*>(l);
+  wchar_t t[64] = {};
+  GetWindowTextW(h, t, 64);
+  if (lstrcmpW(t, f->text) != 0) return TRUE;
+  f->found = h;
+  return FALSE;
+}
+// The child of `parent` whose text is `text`; null when there is none.
+inline HWND ChildByText(HWND parent, const wchar_t* text) {
+  TextSearch f{text, nullptr};
+  EnumChildWindows(parent, MatchText, reinterpret_cast<LPARAM>(&f));
+  return f.found;
+}

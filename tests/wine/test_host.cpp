@@ -243,26 +243,6 @@ bool PumpUntil(const std::function<bool()>& cond, DWORD ms = 10000) {
   return true;
 }
 
-struct Found {
-  const wchar_t* text;
-  HWND hwnd;
-};
-BOOL CALLBACK FindByText(HWND child, LPARAM arg) {
-  auto* f = reinterpret_cast<Found*>(arg);
-  wchar_t text[64] = {};
-  GetWindowTextW(child, text, 64);
-  if (lstrcmpW(text, f->text) == 0) {
-    f->hwnd = child;
-    return FALSE;
-  }
-  return TRUE;
-}
-HWND Child(HWND window, const wchar_t* text) {
-  Found f{text, nullptr};
-  EnumChildWindows(window, FindByText, reinterpret_cast<LPARAM>(&f));
-  return f.hwnd;
-}
-
 std::string Hex(unsigned v) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "0x%X", v);
@@ -302,7 +282,7 @@ int RunUsbControls(HMODULE dll) {
   Check(Proc<GetActualAttIdxFn>(dll, "GetActualAttIdx")() == 10, "controls: GetActualAttIdx 10");
 
   HWND window = FindWindowW(nullptr, L"KXJ537 Control");
-  if (HWND adv = window ? Child(window, L"Advanced") : nullptr) SendMessageW(adv, BM_CLICK, 0, 0);
+  if (HWND adv = window ? ChildByText(window, L"Advanced") : nullptr) SendMessageW(adv, BM_CLICK, 0, 0);
   PumpFor(200);
   struct Click {
     const wchar_t* caption;
@@ -316,7 +296,7 @@ int RunUsbControls(HMODULE dll) {
       {L"Parallel", "Parallel", std::string("\xB4\x03\x00\x01", 4), std::string("\xF5\x05\x00\x00", 4)},
   };
   for (const Click& c : clicks) {
-    HWND button = window ? Child(window, c.caption) : nullptr;
+    HWND button = window ? ChildByText(window, c.caption) : nullptr;
     Check(button != nullptr, std::string("controls: button ") + c.name);
     if (!button) continue;
     const int from = sim.count();
@@ -340,13 +320,13 @@ int RunUsbControls(HMODULE dll) {
 
   // With both windows shown ("Diversity"). Wine moves a window into the
   // top-most band only when another top-most window is there: the host's.
-  if (HWND diversity = window ? Child(window, L"Diversity") : nullptr) SendMessageW(diversity, BM_CLICK, 0, 0);
+  if (HWND diversity = window ? ChildByText(window, L"Diversity") : nullptr) SendMessageW(diversity, BM_CLICK, 0, 0);
   HWND host = CreateWindowExW(0, L"STATIC", L"Test Host", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
                               nullptr, nullptr);
   ShowWindow(host, SW_SHOWNOACTIVATE);
   SetWindowPos(host, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   PumpFor(200);
-  HWND onTop = window ? Child(window, L"on top") : nullptr;
+  HWND onTop = window ? ChildByText(window, L"on top") : nullptr;
   if (onTop) SendMessageW(onTop, BM_CLICK, 0, 0);
   PumpFor(200);
   HWND mixDialog = FindWindowW(nullptr, L"Mix Channel 2");

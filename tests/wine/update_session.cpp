@@ -66,23 +66,9 @@ double ThreadCpuMs() {
   return ms(kernel) + ms(user);
 }
 
-struct Find {
-  const wchar_t* text;
-  HWND found;
-};
-
-BOOL CALLBACK ByText(HWND h, LPARAM l) {
-  auto* f = reinterpret_cast<Find*>(l);
-  wchar_t t[64] = {};
-  GetWindowTextW(h, t, 64);
-  if (lstrcmpW(t, f->text) != 0) return TRUE;
-  f->found = h;
-  return FALSE;
-}
-
 // A list box that lists the file.
 BOOL CALLBACK ListingFile(HWND h, LPARAM l) {
-  auto* f = reinterpret_cast<Find*>(l);
+  auto* f = reinterpret_cast<TextSearch*>(l);
   wchar_t cls[32] = {};
   GetClassNameW(h, cls, 32);
   if (lstrcmpiW(cls, L"ListBox") != 0) return TRUE;
@@ -91,14 +77,8 @@ BOOL CALLBACK ListingFile(HWND h, LPARAM l) {
   return FALSE;
 }
 
-HWND FindChild(HWND parent, const wchar_t* text) {
-  Find f{text, nullptr};
-  EnumChildWindows(parent, ByText, reinterpret_cast<LPARAM>(&f));
-  return f.found;
-}
-
 HWND FindFileList(HWND dialog, const wchar_t* file) {
-  Find f{file, nullptr};
+  TextSearch f{file, nullptr};
   EnumChildWindows(dialog, ListingFile, reinterpret_cast<LPARAM>(&f));
   return f.found;
 }
@@ -125,8 +105,8 @@ struct Session {
         dialog = FindWindowW(nullptr, L"KXJ537 Firmware Update");
         if (!dialog || !IsWindowVisible(dialog)) return;
         HWND list = FindFileList(dialog, L"KXJ537.Bit");
-        start = FindChild(dialog, L"Start");
-        close = FindChild(dialog, L"Close");
+        start = ChildByText(dialog, L"Start");
+        close = ChildByText(dialog, L"Close");
         Check(list && start && close, "update: the dialog shows the file, \"Start\" and \"Close\"");
         if (!list || !start || !close) {
           phase = Phase::Done;
@@ -233,7 +213,7 @@ int RunUpdateSession(HMODULE dll, const std::string& mode, int holdMs) {
       .write(reinterpret_cast<const char*>(s.file.data()), static_cast<std::streamsize>(s.file.size()));
   Check(openHW(), "update: OpenHW");
   HWND window = FindWindowW(nullptr, L"KXJ537 Control");
-  HWND update = window ? FindChild(window, L"Update") : nullptr;
+  HWND update = window ? ChildByText(window, L"Update") : nullptr;
   Pump(15000, [&] { return update && IsWindowEnabled(update); });
   Check(update && IsWindowEnabled(update), "update: the receiver answered and \"Update\" is enabled");
   if (lan) {
