@@ -44,8 +44,8 @@ void ShowMixDialog(bool show) {
 MixWords MixWeightWords(float magnitude, float phase) {
   if (std::isnan(magnitude)) magnitude = 1.0f;
   if (std::isnan(phase)) phase = 0.0f;
-  magnitude = Clamped(magnitude, kMixMagnitudeMin, kMixMagnitudeMax);
-  phase = Clamped(phase, -kMixPhaseLimit, kMixPhaseLimit);
+  magnitude = Clamped(magnitude, static_cast<float>(kMixMagnitudeMin), static_cast<float>(kMixMagnitudeMax));
+  phase = Clamped(phase, static_cast<float>(-kMixPhaseLimit), static_cast<float>(kMixPhaseLimit));
   return {static_cast<std::int32_t>(static_cast<double>(magnitude) * 65535.0 * 0.125),
           static_cast<std::int32_t>(static_cast<double>(phase) * 32767.0 / 180.0)};
 }

@@ -3,6 +3,7 @@
 
 #include "panel/control_window.h"
 #include "panel/mix_dialog.h"
+#include "panel/mix_weight.h"
 #include "panel/windows.h"
 #include "platform/number_text.h"
 
@@ -16,9 +17,9 @@ using namespace forms;
 namespace {
 
 constexpr int kHalf = 3;
-constexpr double kMinMagnitude = 0.063;
-constexpr double kMaxMagnitude = 6.31;
-constexpr double kMaxPhase = 180.0;
+constexpr double kMinMagnitude = kMixMagnitudeMin;
+constexpr double kMaxMagnitude = kMixMagnitudeMax;
+constexpr double kMaxPhase = kMixPhaseLimit;
 // Beyond this the phase has two places on the plane, one in each half.
 constexpr double kTwoPlaces = 159.8;
 

@@ -4,9 +4,9 @@
 namespace panel {
 
 // The dialog's ranges: magnitude and phase (degrees) of channel 2.
-inline constexpr float kMixMagnitudeMin = 0.063f;
-inline constexpr float kMixMagnitudeMax = 6.31f;
-inline constexpr float kMixPhaseLimit = 180.0f;
+inline constexpr double kMixMagnitudeMin = 0.063;
+inline constexpr double kMixMagnitudeMax = 6.31;
+inline constexpr double kMixPhaseLimit = 180.0;
 
 struct MixWords {
   std::int32_t magnitude;  // 8191 for 1.0
