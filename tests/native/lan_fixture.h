@@ -170,6 +170,10 @@ struct LanRig {
 
   // Ends the LAN tasks (waiting without a budget that matters) and closes the sockets.
   void StopLANTasks() {
+    EndLANTasks();
+    CloseLANSockets();
+  }
+  void EndLANTasks() {
     common::LANStopRequest = 1;
     for (common::TaskHandleCell* cell : {&common::UDPTaskHandle, &common::ReTaskHandle, &common::ConTaskHandle}) {
       if (const plat::ITask t = cell->get()) {
@@ -178,6 +182,10 @@ struct LanRig {
       cell->Release();
     }
     common::LANStopRequest = 0;
+  }
+  // Closing with the stream still arriving resets the connection, which may
+  // take frames the receiver has not read yet with it.
+  void CloseLANSockets() {
     for (net::SocketHandle s : {common::LANSocket.exchange(net::kInvalidSocket),
                                 common::UDPSocket.exchange(net::kInvalidSocket)}) {
       if (s != net::kInvalidSocket) net::closesocket(s);

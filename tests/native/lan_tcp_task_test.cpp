@@ -45,13 +45,14 @@ TEST_F(TcpTaskTest, DeliversEachFormatToTheSlotsRoutedToTheLAN) {
     common::LANDeliverSamples = 1;
     Start();
     ASSERT_TRUE(AwaitBlocks(0, 3));
-    StopLANTasks();
+    EndLANTasks();
+    EXPECT_TRUE(WaitFor([&] { return fresh.StopFrames(1) == 1; })) << "the task's own stop frame";
+    CloseLANSockets();
     const std::uint8_t* last0 = log.last[0];  // slot 1 got the same block last
     EXPECT_EQ(log.mismatches, 0);
     EXPECT_EQ(log.blocks[2], 0);
     EXPECT_EQ(common::LANLostCount, 0u);
     EXPECT_EQ(fresh.StartFrames(1), 1);
-    EXPECT_TRUE(WaitFor([&] { return fresh.StopFrames(1) == 1; })) << "the task's own stop frame";
     if (!f.expand16) {
       EXPECT_TRUE(InSlotBuffers(last0)) << "24-bit blocks are the receive buffers themselves";
       EXPECT_EQ(log.last[1].load(), last0);
