@@ -46,19 +46,21 @@ inline void PumpFor(DWORD ms, const std::atomic<int>* until = nullptr, int atLea
 
 struct TextSearch {
   const wchar_t* text;
+  int skip;
   HWND found;
 };
 inline BOOL CALLBACK MatchText(HWND h, LPARAM l) {
   auto* f = reinterpret_cast<TextSearch*>(l);
   wchar_t t[64] = {};
   GetWindowTextW(h, t, 64);
-  if (lstrcmpW(t, f->text) != 0) return TRUE;
+  if (lstrcmpW(t, f->text) != 0 || f->skip-- > 0) return TRUE;
   f->found = h;
   return FALSE;
 }
-// The child of `parent` whose text is `text`; null when there is none.
-inline HWND ChildByText(HWND parent, const wchar_t* text) {
-  TextSearch f{text, nullptr};
-  EnumChildWindows(parent, MatchText, reinterpret_cast<LPARAM>(&f));
+// The nth child of `parent` (in creation order) whose text is `text`; null
+// when there is none.
+inline HWND ChildByText(HWND parent, const wchar_t* text, int nth = 0) {
+  TextSearch f{text, nth, nullptr};
+  if (parent) EnumChildWindows(parent, MatchText, reinterpret_cast<LPARAM>(&f));
   return f.found;
 }

@@ -28,35 +28,13 @@ void Skip(const std::string& what) {
   std::fflush(stdout);
 }
 
-struct TextSearch {
-  const wchar_t* text;
-  int skip;
-  HWND found;
-};
-
-BOOL CALLBACK MatchText(HWND h, LPARAM l) {
-  auto* s = reinterpret_cast<TextSearch*>(l);
-  wchar_t text[64] = {};
-  GetWindowTextW(h, text, 64);
-  if (lstrcmpW(text, s->text) != 0 || s->skip-- > 0) return TRUE;
-  s->found = h;
-  return FALSE;
-}
-
-// The nth window below root (in creation order) showing this text.
-HWND ChildWithText(HWND root, const wchar_t* text, int nth = 0) {
-  TextSearch s{text, nth, nullptr};
-  if (root) EnumChildWindows(root, MatchText, reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
-
 // Polls while dispatching until the window shows the text.
 HWND AwaitText(HWND root, const wchar_t* text, DWORD ms) {
   const DWORD start = GetTickCount();
-  HWND h = ChildWithText(root, text);
+  HWND h = ChildByText(root, text);
   while (!h && GetTickCount() - start < ms) {
     PumpFor(50);
-    h = ChildWithText(root, text);
+    h = ChildByText(root, text);
   }
   return h;
 }
@@ -96,7 +74,7 @@ HWND OpenWindow(HMODULE dll, Checks& check, const char* link) {
 
 // The GPS discipline box: the check box without a caption beside "on top".
 HWND GpsBox(HWND window) {
-  HWND onTop = ChildWithText(window, L"on top");
+  HWND onTop = ChildByText(window, L"on top");
   HWND box = nullptr;
   for (HWND h = onTop ? GetWindow(GetParent(onTop), GW_CHILD) : nullptr; h && !box; h = GetWindow(h, GW_HWNDNEXT)) {
     wchar_t cls[16] = {}, text[4] = {};
@@ -109,14 +87,14 @@ HWND GpsBox(HWND window) {
 }
 
 void ShowAdvanced(HWND window) {
-  if (HWND b = ChildWithText(window, L"Advanced")) SendMessageW(b, BM_CLICK, 0, 0);
+  if (HWND b = ChildByText(window, L"Advanced")) SendMessageW(b, BM_CLICK, 0, 0);
   PumpFor(100);
 }
 
 // The packet counters are labels, drawn on the "Advanced" panel: while the
 // stream runs, each tick draws them anew.
 void CheckCountersRun(HWND window, Checks& check, const char* link) {
-  HWND clear = ChildWithText(window, L"Clear");
+  HWND clear = ChildByText(window, L"Clear");
   HWND panel = clear ? GetParent(clear) : nullptr;
   const auto before = panel ? Picture(panel) : std::vector<std::uint32_t>{};
   PumpFor(1000);
@@ -133,9 +111,9 @@ void Hold(DWORD holdMs) {
 
 // A change of the clock made with "Set" waits for the receiver's report.
 void CheckClockChange(HWND window, sim::ReceiverEngine& engine, Checks& check) {
-  HWND clock = ChildWithText(window, L"125");
-  HWND setClock = ChildWithText(window, L"Set", 0);
-  HWND setAddress = ChildWithText(window, L"Set", 1);
+  HWND clock = ChildByText(window, L"125");
+  HWND setClock = ChildByText(window, L"Set", 0);
+  HWND setAddress = ChildByText(window, L"Set", 1);
   if (!clock || !setClock || !setAddress) {
     check(false, "lan: the clock controls are there");
     return;
@@ -155,7 +133,7 @@ void CheckClockChange(HWND window, sim::ReceiverEngine& engine, Checks& check) {
 
 // Drags the dot of "Mix Channel 2" by mouse messages, beyond the plane and back.
 void CheckMixDrag(HMODULE dll, HWND window, sim::ReceiverEngine& engine, Checks& check) {
-  if (HWND diversity = ChildWithText(window, L"Diversity")) SendMessageW(diversity, BM_CLICK, 0, 0);
+  if (HWND diversity = ChildByText(window, L"Diversity")) SendMessageW(diversity, BM_CLICK, 0, 0);
   PumpFor(100);
   HWND mix = FindWindowW(nullptr, L"Mix Channel 2");
   const bool coupled = mix && IsWindowVisible(mix);
@@ -167,13 +145,13 @@ void CheckMixDrag(HMODULE dll, HWND window, sim::ReceiverEngine& engine, Checks&
   SendMessageW(mix, WM_LBUTTONDOWN, MK_LBUTTON, at(240, 200));
   SendMessageW(mix, WM_MOUSEMOVE, MK_LBUTTON, at(-40, 300));
   PumpFor(50);
-  check(ChildWithText(mix, L"0.063") && ChildWithText(mix, L"-100.00"),
+  check(ChildByText(mix, L"0.063") && ChildByText(mix, L"-100.00"),
         "mix: dragged beyond the plane, the dot stays on its edge (0.063, -100.00)");
   SendMessageW(mix, WM_MOUSEMOVE, MK_LBUTTON, at(100, 300));
   SendMessageW(mix, WM_LBUTTONUP, 0, at(100, 300));
   SendMessageW(mix, WM_MOUSEMOVE, 0, at(300, 100));
   PumpFor(50);
-  check(ChildWithText(mix, L"0.200") && ChildWithText(mix, L"-100.00"),
+  check(ChildByText(mix, L"0.200") && ChildByText(mix, L"-100.00"),
         "mix: the drag ends at 0.200 and -100.00; a move without the button changes nothing");
   if (coupled) {
     // 0.200 and -100 degrees: m = 1638, p = -18203.
@@ -187,7 +165,7 @@ void CheckMixDrag(HMODULE dll, HWND window, sim::ReceiverEngine& engine, Checks&
 
   // The wheel steps the value of the box under the mouse, wherever the focus is.
   const auto wheel = [&](const wchar_t* boxText, int delta) {
-    HWND edit = ChildWithText(mix, boxText);
+    HWND edit = ChildByText(mix, boxText);
     RECT r{};
     if (edit) GetWindowRect(GetParent(edit), &r);
     SendMessageW(mix, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(delta)),
@@ -196,7 +174,7 @@ void CheckMixDrag(HMODULE dll, HWND window, sim::ReceiverEngine& engine, Checks&
   };
   wheel(L"0.200", WHEEL_DELTA);
   wheel(L"-100.00", -WHEEL_DELTA);
-  check(ChildWithText(mix, L"0.201") && ChildWithText(mix, L"-100.01"),
+  check(ChildByText(mix, L"0.201") && ChildByText(mix, L"-100.01"),
         "mix: the wheel over each box steps its value (0.201, -100.01)");
 }
 

@@ -78,7 +78,7 @@ BOOL CALLBACK ListingFile(HWND h, LPARAM l) {
 }
 
 HWND FindFileList(HWND dialog, const wchar_t* file) {
-  TextSearch f{file, nullptr};
+  TextSearch f{file, 0, nullptr};
   EnumChildWindows(dialog, ListingFile, reinterpret_cast<LPARAM>(&f));
   return f.found;
 }
