@@ -9,11 +9,11 @@
 #include <cstring>
 #include <vector>
 
+#include "common/host_slots.h"
 #include "common/receiver_state.h"
 #include "link/lan_block_output.h"
 #include "link/lan_buffers.h"
 #include "link/lan_format.h"
-#include "link/sample_block.h"
 #include "link/sample_conversion.h"
 #include "link/usb_data_task.h"
 #include "link/usb_packet.h"
@@ -22,7 +22,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kRounds = 25;
-constexpr std::size_t kBlock = rlink::kSampleBlockBytes;
+constexpr std::size_t kBlock = common::kSampleBlockBytes;
 constexpr int kCallsPerRound = 10;
 
 // Keeps the compiler from dropping stores nobody reads.
@@ -69,7 +69,7 @@ void LanBlock() {
   g_half = 1 - g_half;
 }
 
-constexpr double kBlockMS = rlink::SamplesPerCallback / 1e6;
+constexpr double kBlockMS = common::SamplesPerCallback / 1e6;
 std::uint8_t* UsbBlock(int channel) { return channel == 0 ? rlink::SampleBufferA : rlink::SampleBufferB; }
 std::uint8_t* LanBlockOut(int channel) { return channel == 0 ? rlink::IqOut1[0] : rlink::IqOut2[0]; }
 const Case kCases[] = {

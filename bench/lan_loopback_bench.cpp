@@ -19,10 +19,10 @@
 #include <string>
 #include <thread>
 
+#include "common/host_slots.h"
 #include "common/receiver_state.h"
 #include "link/lan_connect_task.h"
 #include "link/lan_format.h"
-#include "link/sample_block.h"
 #include "link/sender_state.h"
 #include "link/tcp_data_task.h"
 #include "link/udp_data_task.h"
@@ -108,7 +108,7 @@ void Stream(const FormatCase& fc, bool udp, int pace, std::uint32_t external) {
   const double undelivered = sent > static_cast<std::uint64_t>(blocks) + 8 ? static_cast<double>(sent - blocks) : 0;
   std::printf("%-20s %s %5s %9.1f %8.1f %6u %11.0f %9.0f %10.0f\n", fc.name, udp ? "UDP" : "TCP",
               pace ? std::to_string(pace).c_str() : "max", blocks / seconds,
-              blocks / seconds * rlink::SamplesPerCallback / 1e6, common::LANLostCount - lostBefore, undelivered,
+              blocks / seconds * common::SamplesPerCallback / 1e6, common::LANLostCount - lostBefore, undelivered,
               blocks > 1 ? (g_taskCpuLast - g_taskCpuFirst) / (blocks - 1) * 1e6 : 0,
               blocks > 0 ? cpu / blocks * 1e6 : 0);
   std::fflush(stdout);

@@ -23,6 +23,11 @@ class ObjectCell {
     }
   }
   void reset() { set(nullptr); }
+  // Takes the other cell's object (or its emptiness).
+  ObjectCell& operator=(const ObjectCell& other) {
+    set(other.get());
+    return *this;
+  }
   explicit operator bool() const { return get() != nullptr; }
 
  private:

@@ -12,7 +12,11 @@ class Shared {
   constexpr Shared() : v_() {}
   constexpr Shared(T v) : v_(v) {}  // NOLINT: reads like the plain field it stands for
   Shared(const Shared&) = delete;
-  Shared& operator=(const Shared&) = delete;
+  // Takes the other field's value: one load, then one store.
+  Shared& operator=(const Shared& other) {
+    v_.store(other.load(), std::memory_order_relaxed);
+    return *this;
+  }
 
   operator T() const { return v_.load(std::memory_order_relaxed); }  // NOLINT
   T load() const { return v_.load(std::memory_order_relaxed); }

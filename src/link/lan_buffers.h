@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/host_slots.h"
 #include "link/lan_block.h"
-#include "link/sample_block.h"
 
 // The LAN data tasks' buffers: module-wide and allocated once, shared by the
 // TCP and the UDP data task (only one of them runs at a time).
@@ -16,7 +16,7 @@ extern std::uint8_t LanRxSlots[kLANRxSlotCount][kLANMaxBlockBytes];
 // UDP receive slots, one datagram each.
 extern std::uint8_t UdpRxSlots[kLANMaxUnits][kUDPDatagramBytes];
 // Host blocks: channel 1 (or the only channel) and channel 2, two halves each.
-extern std::uint8_t IqOut1[2][kSampleBlockBytes];
-extern std::uint8_t IqOut2[2][kSampleBlockBytes];
+extern std::uint8_t IqOut1[2][common::kSampleBlockBytes];
+extern std::uint8_t IqOut2[2][common::kSampleBlockBytes];
 
 }  // namespace rlink

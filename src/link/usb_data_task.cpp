@@ -6,6 +6,7 @@
 
 #include "common/receiver_state.h"
 #include "link/command_frames.h"
+#include "link/sample_block.h"
 #include "link/sender_state.h"
 #include "link/usb_command_sender.h"
 #include "link/usb_device.h"
@@ -133,7 +134,7 @@ Next UsbStream::Step() {
       if (!USBFormatSettled()) {
         CountShort();  // held back, and lost to the host, as a short transfer is
       } else {
-        DeliverToHostSlots(SourceCh1USB, SourceCh2USB, SampleBufferA,
+        DeliverToHostSlots(common::SourceCh1USB, common::SourceCh2USB, SampleBufferA,
                            c == Converted::TwoChannels ? SampleBufferB : SampleBufferA);
       }
     }

@@ -1,16 +1,16 @@
 #pragma once
 #include <cstdint>
 
+#include "common/host_slots.h"
 #include "common/receiver_state.h"
-#include "link/sample_block.h"
 #include "platform/tasks.h"
 
 namespace rlink {
 
 // Output blocks of the USB stream: A holds channel 1 (or the only channel),
 // B channel 2 of a two-channel stream.
-extern std::uint8_t SampleBufferA[kSampleBlockBytes];
-extern std::uint8_t SampleBufferB[kSampleBlockBytes];
+extern std::uint8_t SampleBufferA[common::kSampleBlockBytes];
+extern std::uint8_t SampleBufferB[common::kSampleBlockBytes];
 
 // The USB data task: keeps eight stream reads in flight, checks and converts
 // each transfer, delivers it to the host slots routed to USB, runs the USB

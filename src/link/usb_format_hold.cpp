@@ -1,6 +1,5 @@
 #include "link/usb_format_hold.h"
 
-#include <atomic>
 #include <mutex>
 
 #include "common/command_queue.h"
@@ -9,13 +8,6 @@
 namespace rlink {
 namespace {
 
-constexpr std::uint32_t kNoFormatTaken = 0x100;  // no acknowledged format yet
-
-// Ordered against the format cells: a task that read a changed cell sees
-// the change under way (both sides fence between the cells and this count).
-std::atomic<std::uint32_t> g_changing{0};
-common::Shared<std::uint32_t> g_taken{kNoFormatTaken};
-
 bool IsUSBFormatCommand(const common::ReceiverCommand& c) {
   return c.size() >= 3 && common::CommandByte(c, 0) == common::SetStreamFormat &&
          common::CommandByte(c, 1) == common::PortUSB;
@@ -23,25 +15,27 @@ bool IsUSBFormatCommand(const common::ReceiverCommand& c) {
 
 }  // namespace
 
+constinit USBFormatHoldState USBFormatHold;
+
 void BeginUSBFormatChange() {
-  g_changing.fetch_add(1);
+  USBFormatHold.changing.fetch_add(1);
   std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
 void EndUSBFormatChange() {
   std::atomic_thread_fence(std::memory_order_seq_cst);
-  std::uint32_t n = g_changing.load();
-  while (n != 0 && !g_changing.compare_exchange_weak(n, n - 1)) {
+  std::uint32_t n = USBFormatHold.changing.load();
+  while (n != 0 && !USBFormatHold.changing.compare_exchange_weak(n, n - 1)) {
   }
 }
 
 bool USBFormatSettled() {
   std::atomic_thread_fence(std::memory_order_seq_cst);
-  if (g_changing.load() != 0) return false;
+  if (USBFormatHold.changing.load() != 0) return false;
   common::QueueRef q = common::Take(common::USBCmdQueue);
   if (!q || q.list->Count() == 0) return true;
   std::lock_guard<plat::TCriticalSection> lk(*q.lock);
-  const std::uint32_t taken = g_taken.load();
+  const std::uint32_t taken = USBFormatHold.taken.load();
   for (int i = 0; i < q.list->Count(); ++i) {
     const common::ReceiverCommand& c = q.list->Get(i);
     if (IsUSBFormatCommand(c) && common::CommandByte(c, 2) != taken) return false;
@@ -50,12 +44,7 @@ bool USBFormatSettled() {
 }
 
 void NoteUSBCommandTaken(const common::ReceiverCommand& head) {
-  if (IsUSBFormatCommand(head)) g_taken = common::CommandByte(head, 2);
-}
-
-void ResetUSBFormatHoldForTest() {
-  g_changing = 0;
-  g_taken = kNoFormatTaken;
+  if (IsUSBFormatCommand(head)) USBFormatHold.taken = common::CommandByte(head, 2);
 }
 
 }  // namespace rlink

@@ -1,5 +1,9 @@
 #pragma once
+#include <atomic>
+#include <cstdint>
+
 #include "common/receiver_command.h"
+#include "common/shared_cell.h"
 
 // A change of the USB stream format reaches the data task (transfer size,
 // width, channels) before it reaches the receiver, which switches somewhere
@@ -22,6 +26,20 @@ bool USBFormatSettled();
 // queue's lock).
 void NoteUSBCommandTaken(const common::ReceiverCommand& head);
 
-void ResetUSBFormatHoldForTest();
+inline constexpr std::uint32_t kNoFormatTaken = 0x100;  // no acknowledged format yet
+
+struct USBFormatHoldState {
+  USBFormatHoldState& operator=(const USBFormatHoldState& other) {
+    changing = other.changing.load();
+    taken = other.taken;
+    return *this;
+  }
+  // Ordered against the format cells: a task that read a changed cell sees
+  // the change under way (both sides fence between the cells and this count).
+  std::atomic<std::uint32_t> changing{0};
+  // The format byte of the USB format command the receiver last acknowledged.
+  common::Shared<std::uint32_t> taken{kNoFormatTaken};
+};
+extern USBFormatHoldState USBFormatHold;
 
 }  // namespace rlink

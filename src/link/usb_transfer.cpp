@@ -7,8 +7,8 @@
 
 namespace rlink {
 
-alignas(64) std::uint8_t SampleBufferA[kSampleBlockBytes];
-alignas(64) std::uint8_t SampleBufferB[kSampleBlockBytes];
+alignas(64) std::uint8_t SampleBufferA[common::kSampleBlockBytes];
+alignas(64) std::uint8_t SampleBufferB[common::kSampleBlockBytes];
 
 namespace {
 
@@ -16,20 +16,20 @@ namespace {
 struct BlockCursor {
   std::size_t a = 0;
   std::size_t b = 0;
-  std::size_t RoomA() const { return SamplesPerCallback - a; }
-  std::size_t RoomB() const { return SamplesPerCallback - b; }
+  std::size_t RoomA() const { return common::SamplesPerCallback - a; }
+  std::size_t RoomB() const { return common::SamplesPerCallback - b; }
 };
 
 void ConvertPayload(const std::uint8_t* payload, bool expand16, bool two, BlockCursor& c) {
   if (!expand16) {
-    c.a += Copy24(payload, kUSBPayloadBytes / kIQSampleBytes, SampleBufferA + c.a * kIQSampleBytes, c.RoomA());
+    c.a += Copy24(payload, kUSBPayloadBytes / common::kIQSampleBytes, SampleBufferA + c.a * common::kIQSampleBytes, c.RoomA());
   } else if (two) {
-    const std::size_t n = Expand16Pairs(payload, kUSBPayloadWords / 2, SampleBufferA + c.a * kIQSampleBytes,
-                                        SampleBufferB + c.b * kIQSampleBytes, std::min(c.RoomA(), c.RoomB()));
+    const std::size_t n = Expand16Pairs(payload, kUSBPayloadWords / 2, SampleBufferA + c.a * common::kIQSampleBytes,
+                                        SampleBufferB + c.b * common::kIQSampleBytes, std::min(c.RoomA(), c.RoomB()));
     c.a += n;
     c.b += n;
   } else {
-    c.a += Expand16(payload, kUSBPayloadWords, SampleBufferA + c.a * kIQSampleBytes, c.RoomA());
+    c.a += Expand16(payload, kUSBPayloadWords, SampleBufferA + c.a * common::kIQSampleBytes, c.RoomA());
   }
 }
 

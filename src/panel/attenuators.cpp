@@ -1,6 +1,6 @@
 #include "common/command_queue.h"
+#include "common/host_slots.h"
 #include "common/receiver_state.h"
-#include "link/sample_block.h"
 #include "panel/antenna_model.h"
 #include "panel/control_window.h"
 #include "panel/front_end.h"
@@ -35,9 +35,9 @@ bool QueueSliderCommand(const common::ReceiverCommand& cmd) {
 }
 
 void NotifyChannel1Slots() {
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < common::kHostSlots; ++i) {
     const std::uint32_t s = common::CallbackSources[i];
-    if (s == rlink::SourceCh1USB || s == rlink::SourceCh1LAN) NotifyHost(common::HostCallbacks[i], AttenuatorChanged);
+    if (s == common::SourceCh1USB || s == common::SourceCh1LAN) NotifyHost(common::HostCallbacks[i], AttenuatorChanged);
   }
 }
 

@@ -1,8 +1,8 @@
 #include <string>
 
 #include "common/command_queue.h"
+#include "common/host_slots.h"
 #include "common/receiver_state.h"
-#include "link/sample_block.h"
 #include "panel/control_window.h"
 #include "panel/host_notifications.h"
 #include "platform/number_text.h"
@@ -30,12 +30,12 @@ std::string Grouped(const std::string& digits) {
 // Every slot with a source learns of its own channel's frequency; false
 // when a close arrived meanwhile.
 bool NotifyFrequency(TF_ZEL1& w) {
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < common::kHostSlots; ++i) {
     const std::uint32_t s = common::CallbackSources[i];
     const common::ExtIOCallback cb = common::HostCallbacks[i];
-    if (!cb || s == rlink::SourceNone) continue;
-    const bool channel2 = s == rlink::SourceCh2USB || s == rlink::SourceCh2LAN;
-    if (!channel2 && s != rlink::SourceCh1USB && s != rlink::SourceCh1LAN) continue;
+    if (!cb || s == common::SourceNone) continue;
+    const bool channel2 = s == common::SourceCh2USB || s == common::SourceCh2LAN;
+    if (!channel2 && s != common::SourceCh1USB && s != common::SourceCh1LAN) continue;
     if (!AwaitReadBack(w, common::LOChangePending)) return false;
     common::ReportedLOIndex = channel2 ? 1 : 0;
     if (!NotifyInside(cb, LOChanged)) return false;

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "common/command_queue.h"
+#include "common/host_slots.h"
 #include "common/receiver_state.h"
-#include "link/sample_block.h"
 #include "link/usb_format_hold.h"
 #include "panel/control_window.h"
 #include "panel/coupling_mode.h"
@@ -142,7 +142,7 @@ std::optional<Chosen> ApplyFormat(TF_ZEL1& w, const Link& l) {
   std::uint32_t perChannel = RoundHalfAway(static_cast<double>(*rate) * 1e6);
   if (two) perChannel >>= 1;
   l.bits->SetCaption(plat::IntToStr(width));
-  const std::uint32_t timeout = RoundHalfAway(static_cast<double>(*rate) / rlink::SamplesPerCallback * 100000.0);
+  const std::uint32_t timeout = RoundHalfAway(static_cast<double>(*rate) / common::SamplesPerCallback * 100000.0);
   l.timeoutBlocks = timeout < 4 ? 4u : timeout;
 
   const int decimationIndex = (box2 ? l.list2 : l.list1)->ItemIndex();
@@ -160,7 +160,7 @@ std::optional<Chosen> ApplyFormat(TF_ZEL1& w, const Link& l) {
 void NotifyRate(TF_ZEL1& w, const Link& l, std::uint32_t perChannelHz) {
   if (perChannelHz < 41000) return;
   l.sampleRate = perChannelHz;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < common::kHostSlots; ++i) {
     const std::uint32_t s = common::CallbackSources[i];
     if (s != l.sourceCh1 && s != l.sourceCh2) continue;
     const common::ExtIOCallback cb = common::HostCallbacks[i];
@@ -184,8 +184,8 @@ Link USBLink(TF_ZEL1& w) {
               common::USBExpand16,
               common::USBTimeoutBlocks,
               common::USBSampleRate,
-              rlink::SourceCh1USB,
-              rlink::SourceCh2USB,
+              common::SourceCh1USB,
+              common::SourceCh2USB,
               false};
 }
 
@@ -202,8 +202,8 @@ Link LANLink(TF_ZEL1& w) {
               common::LANExpand16,
               common::LANTimeoutBlocks,
               common::LANSampleRate,
-              rlink::SourceCh1LAN,
-              rlink::SourceCh2LAN,
+              common::SourceCh1LAN,
+              common::SourceCh2LAN,
               true};
 }
 

@@ -1,10 +1,10 @@
+#include "common/host_slots.h"
 #include "common/receiver_state.h"
-#include "link/sample_block.h"
+#include "link/lan_task_lease.h"
 #include "panel/control_window.h"
 #include "panel/windows.h"
 #include "plugin/export_guard.h"
 #include "plugin/extio_exports.h"
-#include "link/lan_task_lease.h"
 #include "plugin/lan_data_tasks.h"
 
 // Start and stop of delivery: the delivery flags, the TCP/UDP task swap and
@@ -15,7 +15,7 @@ using panel::F_ZEL1;
 namespace plugin {
 namespace {
 
-constexpr std::int64_t kBlockSamples = rlink::SamplesPerCallback;
+constexpr std::int64_t kBlockSamples = common::SamplesPerCallback;
 
 // Clears the handle of a TCP data task that has ended.
 void ForgetEndedTCPTask() {

@@ -37,10 +37,10 @@ TEST_F(TcpTaskTest, DeliversEachFormatToTheSlotsRoutedToTheLAN) {
     log.checkContent = true;
     log.channel[1] = f.twoChannels ? 1 : 0;
     SetFormat(f);
-    Route(0, SourceCh1LAN);
-    Route(1, SourceCh2LAN);  // channel 2, or the only channel
-    Route(2, SourceCh1USB);  // not this link's
-    common::CallbackSources[3] = SourceCh1LAN;  // no callback
+    Route(0, common::SourceCh1LAN);
+    Route(1, common::SourceCh2LAN);  // channel 2, or the only channel
+    Route(2, common::SourceCh1USB);  // not this link's
+    common::CallbackSources[3] = common::SourceCh1LAN;  // no callback
     common::HostCallbacks[3] = nullptr;
     common::LANDeliverSamples = 1;
     Start();
@@ -68,7 +68,7 @@ TEST_F(TcpTaskTest, DeliversEachFormatToTheSlotsRoutedToTheLAN) {
 }
 
 TEST_F(TcpTaskTest, WithDeliveryOffTrailersStillRunTheSender) {
-  Route(0, SourceCh1LAN);
+  Route(0, common::SourceCh1LAN);
   Start();
   ASSERT_TRUE(WaitFor([&] { return common::LANNextSeq >= 3; }));
   common::PostToLANQueue(common::MakeSetRegister16(common::RegAtt1, 0x0105));
@@ -88,7 +88,7 @@ TEST_F(TcpTaskTest, BadMagicBlocksCountAndTenRemakeTheConnection) {
     const int connectionsBefore = rx->Connections();
     const int pausesBefore = clock.Count(200);
     log.blocks[0] = 0;
-    Route(0, SourceCh1LAN);
+    Route(0, common::SourceCh1LAN);
     common::LANDeliverSamples = 1;
     Start();
     ASSERT_TRUE(AwaitBlocks(0, 1));
@@ -110,7 +110,7 @@ TEST_F(TcpTaskTest, BadMagicBlocksCountAndTenRemakeTheConnection) {
 // A stall: every poll comes back incomplete until the budget is spent. The
 // lost block is seen while connects are refused, as a connect resets the count.
 TEST_F(TcpTaskTest, HundredIncompletePollsCostOneLossAndAReconnect) {
-  Route(0, SourceCh1LAN);
+  Route(0, common::SourceCh1LAN);
   common::LANDeliverSamples = 1;
   Start();
   ASSERT_TRUE(AwaitBlocks(0, 2));
@@ -133,7 +133,7 @@ TEST_F(TcpTaskTest, HundredIncompletePollsCostOneLossAndAReconnect) {
 // again, and the 16-bit output half goes on from where it was.
 TEST_F(TcpTaskTest, AReconnectRestartsCountersAndKeepsTheOutputHalf) {
   SetFormat(kLANFormat16One);
-  Route(0, SourceCh1LAN);
+  Route(0, common::SourceCh1LAN);
   common::LANDeliverSamples = 1;
   rx->SetBlockBudget(1);
   Start();
@@ -213,7 +213,7 @@ TEST_F(TcpTaskTest, StopRequestedBeforeTheStartOnlySendsTheStopFrame) {
 // are collected first, so closing the connection later completes nothing
 // into records or events of a task that has gone.
 TEST_F(TcpTaskTest, EndingLeavesTheConnectionOpenWithNoReceivePending) {
-  Route(0, SourceCh1LAN);
+  Route(0, common::SourceCh1LAN);
   common::LANDeliverSamples = 1;
   Start();
   ASSERT_TRUE(AwaitBlocks(0, 2));

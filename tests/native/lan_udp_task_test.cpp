@@ -20,7 +20,7 @@ struct UdpTaskTest : LanFixture {
     LanFixture::SetUp();
     clock.SetPollScale(5);  // a second of silence before the socket is remade
     rx->SetBlockBudget(0);
-    Route(0, SourceCh1LAN);
+    Route(0, common::SourceCh1LAN);
     common::LANDeliverSamples = 1;
   }
   void Start() {
@@ -62,7 +62,7 @@ TEST_F(UdpTaskTest, InOrderDatagramsGiveWholeBlocksInEachFormat) {
     log.checkContent = true;
     log.channel[1] = 1;
     SetFormat(f);
-    Route(1, f.twoChannels ? SourceCh2LAN : SourceNone);
+    Route(1, f.twoChannels ? common::SourceCh2LAN : common::SourceNone);
     Start();
     SendBlock();
     SendBlock();

@@ -113,16 +113,16 @@ struct Blocks {
 template <typename Body>
 Blocks ConvertOn(ConversionPath path, std::uint8_t* ch1, std::uint8_t* ch2, Body convert) {
   EXPECT_TRUE(SelectConversionPath(path));
-  std::memset(ch1, kGuard, kSampleBlockBytes);
-  std::memset(ch2, kGuard, kSampleBlockBytes);
+  std::memset(ch1, kGuard, common::kSampleBlockBytes);
+  std::memset(ch2, kGuard, common::kSampleBlockBytes);
   convert();
-  return {{std::vector<std::uint8_t>(ch1, ch1 + kSampleBlockBytes), std::vector<std::uint8_t>(ch2, ch2 + kSampleBlockBytes)}};
+  return {{std::vector<std::uint8_t>(ch1, ch1 + common::kSampleBlockBytes), std::vector<std::uint8_t>(ch2, ch2 + common::kSampleBlockBytes)}};
 }
 
 // The vector path's blocks against the plain path's.
 void ExpectSameBlocks(const Blocks& plain, const Blocks& vector) {
   for (int c = 0; c < 2; ++c) {
-    EXPECT_EQ(FirstDifference(plain.ch[c].data(), vector.ch[c].data(), kSampleBlockBytes), -1) << "channel " << c + 1;
+    EXPECT_EQ(FirstDifference(plain.ch[c].data(), vector.ch[c].data(), common::kSampleBlockBytes), -1) << "channel " << c + 1;
   }
 }
 

@@ -30,7 +30,7 @@ HostLog* g_log = nullptr;
 
 template <int Slot>
 int KXJ_CDECL Callback(int count, int status, float, void* data) {
-  if (count != static_cast<int>(SamplesPerCallback) || status != 0) ++g_log->mismatches;
+  if (count != static_cast<int>(common::SamplesPerCallback) || status != 0) ++g_log->mismatches;
   g_log->last[Slot] = data;
   ++g_log->blocks[Slot];
   return 0;
@@ -120,9 +120,9 @@ TEST_F(UsbTaskTest, DeliversTheStreamInEachFormat) {
     common::USBExpand16 = f.expand;
     common::USBTwoChannels = f.two;
     common::HostCallbacks[0] = CheckingCallback<0>;
-    common::CallbackSources[0] = SourceCh1USB;
+    common::CallbackSources[0] = common::SourceCh1USB;
     common::HostCallbacks[1] = CheckingCallback<1>;
-    common::CallbackSources[1] = f.two ? SourceCh2USB : SourceNone;
+    common::CallbackSources[1] = f.two ? common::SourceCh2USB : common::SourceNone;
     common::USBDeliverSamples = 1;
     common::USBStopRequest = 0;
     Start();
@@ -143,10 +143,10 @@ TEST_F(UsbTaskTest, RoutesBlocksToSlotsInOrder) {
   common::HostCallbacks[1] = Callback<1>;
   common::HostCallbacks[2] = Callback<2>;
   common::HostCallbacks[3] = Callback<3>;
-  common::CallbackSources[0] = SourceCh1USB;
-  common::CallbackSources[1] = SourceCh2USB;  // one-channel stream: block A
-  common::CallbackSources[2] = SourceCh1LAN;  // served by the LAN tasks
-  common::CallbackSources[3] = SourceCh1USB;
+  common::CallbackSources[0] = common::SourceCh1USB;
+  common::CallbackSources[1] = common::SourceCh2USB;  // one-channel stream: block A
+  common::CallbackSources[2] = common::SourceCh1LAN;  // served by the LAN tasks
+  common::CallbackSources[3] = common::SourceCh1USB;
   common::USBDeliverSamples = 1;
   Start();
   AwaitBlocks(2);
@@ -162,7 +162,7 @@ TEST_F(UsbTaskTest, SequenceGapsCountOnce) {
   SetFormat(0x00, 192, false, false);
   receiver.SetNextSequence(5);  // the first packet is not 0: one loss
   common::HostCallbacks[0] = Callback<0>;
-  common::CallbackSources[0] = SourceCh1USB;
+  common::CallbackSources[0] = common::SourceCh1USB;
   common::USBDeliverSamples = 1;
   Start();
   AwaitBlocks(1);
@@ -280,7 +280,7 @@ TEST_F(UsbTaskTest, AfterAFormatChangeNothingIsDeliveredUntilTheReceiverHasTaken
   SetFormat(0x00, 192, false, false);
   common::USBTimeoutBlocks = 16;  // the acknowledgement comes before a resend
   common::HostCallbacks[0] = FormatCheckingCallback;
-  common::CallbackSources[0] = SourceCh1USB;
+  common::CallbackSources[0] = common::SourceCh1USB;
   common::USBDeliverSamples = 1;
   g_blocks24 = 0;
   g_blocks16 = 0;
@@ -349,7 +349,7 @@ TEST_F(UsbTaskTest, AGivenUpTaskLeavesTheDeviceToItsSuccessor) {
   g_held = 0;
   g_release = false;
   common::HostCallbacks[0] = HangOnce;
-  common::CallbackSources[0] = SourceCh1USB;
+  common::CallbackSources[0] = common::SourceCh1USB;
   common::USBDeliverSamples = 1;
   Start();
   ASSERT_TRUE(WaitFor([] { return g_held >= 1; }));
