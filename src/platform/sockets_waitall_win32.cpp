@@ -35,7 +35,6 @@ struct Queue {
 
 std::once_flag g_probeOnce;
 Provider g_provider = Provider::Ignores;
-std::atomic<bool> g_forced{false};
 
 // How long a receive of 8 bytes that got 4 may take to complete early: wine
 // completes at once, Windows never. Paid once, at the first TCP stream.
@@ -159,9 +158,9 @@ Provider Probe() {
   return g_provider;
 }
 
-bool InUse() { return Probe() != Provider::Honours || g_forced.load(std::memory_order_relaxed); }
+std::atomic<bool> ForceLayer{false};
 
-void UseForTest(bool layer) { g_forced = layer; }
+bool InUse() { return Probe() != Provider::Honours || ForceLayer.load(std::memory_order_relaxed); }
 
 int Post(SOCKET s, WSABUF* buffer, WSAOVERLAPPED* ov) {
   std::lock_guard<std::mutex> lk(g_mu);

@@ -11,6 +11,8 @@
 // the socket tests, to run both ways) use this.
 #include <winsock2.h>
 
+#include <atomic>
+
 namespace net::waitall {
 
 // What Winsock does with MSG_WAITALL on an overlapped TCP receive, tried
@@ -18,9 +20,9 @@ namespace net::waitall {
 enum class Provider { Honours, Ignores, Refuses };
 Provider Probe();
 // Receives with MSG_WAITALL go through this layer: where Winsock does not
-// honour the flag, or while a test asks for the layer.
+// honour the flag, or while `ForceLayer` is set (the socket tests run both ways).
 bool InUse();
-void UseForTest(bool layer);  // false: back to what the probe chose
+extern std::atomic<bool> ForceLayer;
 
 // WSARecv with MSG_WAITALL: 0 or SOCKET_ERROR with the last error set.
 int Post(SOCKET s, WSABUF* buffer, WSAOVERLAPPED* ov);

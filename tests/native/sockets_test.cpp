@@ -72,7 +72,7 @@ struct SocketsWaitAllTest : SocketsTest, ::testing::WithParamInterface<bool> {
   }
   static void UseLayer(bool layer) {
 #if defined(_WIN32)
-    net::waitall::UseForTest(layer);
+    net::waitall::ForceLayer = layer;
 #endif
   }
 };
