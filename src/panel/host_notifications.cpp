@@ -1,6 +1,6 @@
 #include "panel/host_notifications.h"
 
-#include "platform/own_code.h"
+#include "platform/forms/own_code.h"
 #include "panel/control_window.h"
 #include "platform/clock.h"
 #include "platform/forms/forms.h"

@@ -10,7 +10,7 @@
 #include "panel/windows.h"
 #include "platform/forms/forms.h"
 #include "platform/ft60x.h"
-#include "platform/own_code.h"
+#include "platform/forms/own_code.h"
 
 // Opening and identifying the receiver over USB, the "Clear" button and the
 // USB watchdog.

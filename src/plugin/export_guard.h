@@ -1,7 +1,7 @@
 #pragma once
 #include <utility>
 
-#include "platform/own_code.h"
+#include "platform/forms/own_code.h"
 #include "platform/trace.h"
 
 // Every export ends a failure raised inside it at the boundary: the host

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/own_code.h"
+#include "platform/forms/own_code.h"
 #include "common/receiver_state.h"
 #include "link/command_frames.h"
 #include "link/stream_sockets.h"

@@ -6,7 +6,7 @@
 
 #include "common/receiver_state.h"
 #include "open_host_fixture.h"
-#include "platform/own_code.h"
+#include "platform/forms/own_code.h"
 #include "plugin/lifecycle.h"
 #include "wait_for.h"
 

@@ -3,7 +3,7 @@
 #include "common/receiver_state.h"
 #include "link/sender_state.h"
 #include "link/usb_format_hold.h"
-#include "platform/own_code.h"
+#include "platform/forms/own_code.h"
 
 // Each record takes a fresh one, field by field, through the fields' own
 // (atomic or locked) stores, so a straggler task sees no torn field.

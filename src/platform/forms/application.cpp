@@ -1,6 +1,6 @@
 #include "platform/forms/application.h"
 
-#include "platform/own_code.h"
+#include "platform/forms/own_code.h"
 #include "platform/trace.h"
 
 namespace forms {

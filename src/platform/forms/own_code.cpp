@@ -1,4 +1,4 @@
-#include "platform/own_code.h"
+#include "platform/forms/own_code.h"
 
 #include <atomic>
 #include <chrono>
