@@ -154,6 +154,7 @@ struct UpdateState {
   Shared<std::int32_t> UpdateReply{0};
 };
 
+// One object with static lifetime; a fresh one holds every load-time value.
 struct ReceiverState {
   LinkState links;
   QueueState queues;
@@ -184,9 +185,11 @@ inline auto& FTDeviceCount = State.links.FTDeviceCount;
 inline auto& LANSocket = State.links.LANSocket;
 inline auto& UDPSocket = State.links.UDPSocket;
 inline auto& UDPEndpoint = State.links.UDPEndpoint;
+
 inline auto& USBCmdQueue = State.queues.USBCmdQueue;
 inline auto& LANCmdQueue = State.queues.LANCmdQueue;
 inline auto& LANCmdCounter = State.queues.LANCmdCounter;
+
 inline auto& TaskPool = State.tasks.TaskPool;
 inline auto& USBTaskHandle = State.tasks.USBTaskHandle;
 inline auto& ReTaskHandle = State.tasks.ReTaskHandle;
@@ -196,6 +199,7 @@ inline auto& USBStopRequest = State.tasks.USBStopRequest;
 inline auto& LANStopRequest = State.tasks.LANStopRequest;
 inline auto& USBDeliverSamples = State.tasks.USBDeliverSamples;
 inline auto& LANDeliverSamples = State.tasks.LANDeliverSamples;
+
 inline auto& OpenCount = State.host.OpenCount;
 inline auto& HostCallbacks = State.host.HostCallbacks;
 inline auto& CallbackSources = State.host.CallbackSources;
@@ -210,6 +214,7 @@ inline auto& ActualAttIdx = State.host.ActualAttIdx;
 inline auto& AntennaTune = State.host.AntennaTune;
 inline auto& LastMixMagnitude = State.host.LastMixMagnitude;
 inline auto& LastMixPhase = State.host.LastMixPhase;
+
 inline auto& LastStatusWord = State.status.LastStatusWord;
 inline auto& ReceiverSerialByte = State.status.ReceiverSerialByte;
 inline auto& USBStatusToggle = State.status.USBStatusToggle;
@@ -220,6 +225,7 @@ inline auto& LANLostCount = State.status.LANLostCount;
 inline auto& ReceiverRegisterMirror = State.status.ReceiverRegisterMirror;
 inline auto& ClockWordReported = State.status.ClockWordReported;
 inline auto& IPSetError = State.status.IPSetError;
+
 inline auto& UpdateReplyLock = State.update.UpdateReplyLock;
 inline auto& UpdateReply = State.update.UpdateReply;
 

@@ -52,6 +52,7 @@ inline auto& USBWriteStatus = Senders.usb.USBWriteStatus;
 inline auto& USBWriteWaits = Senders.usb.USBWriteWaits;
 inline auto& USBWriteOverlapped = Senders.usb.USBWriteOverlapped;
 inline auto& StatusBatch = Senders.usb.StatusBatch;
+
 inline auto& LANLastAcked = Senders.lan.LANLastAcked;
 inline auto& LANCmdReady = Senders.lan.LANCmdReady;
 inline auto& LanSendStatus = Senders.lan.LanSendStatus;
