@@ -10,7 +10,7 @@ namespace common {
 
 // Complex samples of one channel in one host block.
 inline constexpr std::uint32_t SamplesPerCallback = 130560;
-// A USB stream packet: sequence word, 1020 payload words, three status words.
+// A USB stream packet: sequence word, 1020 payload words, status word and entry.
 inline constexpr std::uint32_t kUSBPacketBytes = 4096;
 inline constexpr std::uint32_t kUSBPayloadBytes = 4080;
 // The LAN block is a whole number of these units (one UDP datagram each).
@@ -22,9 +22,9 @@ constexpr std::uint8_t StartFormatCode(std::uint32_t lanSampleBytes) {
 }
 
 struct StreamFormat {
-  std::uint8_t bits;             // of I and of Q: 16 or 24
-  std::uint8_t channels;         // 1, or 2 (16-bit only)
-  std::uint32_t lanBlockUnits;   // the receiver's LAN block: the sample bytes, then the trailer
+  std::uint8_t bits;            // of I and of Q: 16 or 24
+  std::uint8_t channels;        // 1, or 2 (16-bit only)
+  std::uint32_t lanBlockUnits;  // the receiver's LAN block: the sample bytes, then the trailer
 
   constexpr bool Expand16() const { return bits == 16; }
   constexpr bool TwoChannels() const { return channels == 2; }
