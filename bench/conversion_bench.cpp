@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "common/receiver_state.h"
-#include "common/stream_formats.h"
 #include "link/lan_block_output.h"
 #include "link/lan_buffers.h"
 #include "link/lan_format.h"
@@ -49,10 +48,10 @@ void Fill(std::vector<std::uint8_t>& v, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<std::uint8_t>(i * 131u);
 }
 
-void UsbFormat(const common::StreamFormat& f) {
-  common::USBExpand16 = f.Expand16();
-  common::USBTwoChannels = f.TwoChannels();
-  const std::uint32_t packets = g_packets = f.USBPacketsPerTransfer();
+void UsbFormat(bool expand16, bool two, std::uint32_t packets) {
+  common::USBExpand16 = expand16;
+  common::USBTwoChannels = two;
+  g_packets = packets;
   Fill(g_transfer, packets * rlink::kUSBPacketBytes);
   for (std::uint32_t p = 0; p < packets; ++p) std::memcpy(&g_transfer[p * rlink::kUSBPacketBytes], &p, 4);
 }
@@ -74,10 +73,12 @@ constexpr double kBlockMS = rlink::SamplesPerCallback / 1e6;
 std::uint8_t* UsbBlock(int channel) { return channel == 0 ? rlink::SampleBufferA : rlink::SampleBufferB; }
 std::uint8_t* LanBlockOut(int channel) { return channel == 0 ? rlink::IqOut1[0] : rlink::IqOut2[0]; }
 const Case kCases[] = {
-    {"USB 16-bit one channel", 1, kBlockMS, [] { UsbFormat(common::kStreamFormat16One); }, UsbTransfer, UsbBlock},
-    {"USB 16-bit two channels", 2, 2 * kBlockMS, [] { UsbFormat(common::kStreamFormat16Two); }, UsbTransfer,
+    {"USB 16-bit one channel", 1, kBlockMS, [] { UsbFormat(true, false, rlink::kPacketsPerTransfer16One); },
+     UsbTransfer, UsbBlock},
+    {"USB 16-bit two channels", 2, 2 * kBlockMS, [] { UsbFormat(true, true, rlink::kPacketsPerTransfer16Two); },
+     UsbTransfer, UsbBlock},
+    {"USB 24-bit", 1, kBlockMS, [] { UsbFormat(false, false, rlink::kPacketsPerTransfer24); }, UsbTransfer,
      UsbBlock},
-    {"USB 24-bit", 1, kBlockMS, [] { UsbFormat(common::kStreamFormat24); }, UsbTransfer, UsbBlock},
     {"LAN 16-bit one channel", 1, kBlockMS, [] { LANFormat(rlink::kLANFormat16One); }, LanBlock, LanBlockOut},
     {"LAN 16-bit two channels", 2, 2 * kBlockMS, [] { LANFormat(rlink::kLANFormat16Two); }, LanBlock, LanBlockOut},
     {"LAN 24-bit", 1, kBlockMS, [] { LANFormat(rlink::kLANFormat24); }, LanBlock, LanBlockOut},

@@ -25,6 +25,7 @@ Shared<std::uint8_t> LANStopRequest{0};
 Shared<std::uint8_t> USBDeliverSamples{0};
 Shared<std::uint8_t> LANDeliverSamples{0};
 
+// The 24-bit format until a stream format is chosen.
 Shared<std::uint32_t> USBPacketsPerTransfer{kInitialStreamFormat.USBPacketsPerTransfer()};
 Shared<std::uint32_t> LANBlockUnits{kInitialStreamFormat.lanBlockUnits};
 Shared<std::uint32_t> LANBlockBytes{kInitialStreamFormat.SampleBytes()};
@@ -42,8 +43,8 @@ Shared<std::uint32_t> SampleRateChangePending{0};
 Shared<std::uint32_t> LOChangePending{0};
 std::array<Shared<std::int64_t>, 2> ChannelLO{20000000, 20000000};
 Shared<std::uint8_t> ReportedLOIndex{0};
-Shared<std::uint32_t> USBSampleRate{kInitialSampleRateHz};
-Shared<std::uint32_t> LANSampleRate{kInitialSampleRateHz};
+Shared<std::uint32_t> USBSampleRate{7812500};
+Shared<std::uint32_t> LANSampleRate{7812500};
 Shared<std::uint8_t> ReportedSampleRateIsLAN{0};
 std::array<Shared<float>, 2> ActualAttIdx{0.0f, 0.0f};
 std::array<Shared<std::int32_t>, 2> AntennaTune{0, 0};

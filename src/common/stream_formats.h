@@ -48,9 +48,6 @@ inline constexpr StreamFormat kStreamFormat24{24, 1, 539};
 inline constexpr StreamFormat kStreamFormats[] = {kStreamFormat16One, kStreamFormat16Two, kStreamFormat24};
 // Both links until a stream format is chosen.
 inline constexpr StreamFormat kInitialStreamFormat = kStreamFormat24;
-// Per channel, until a stream format is chosen: the default clock of 125 MHz
-// at the default decimation of 16.
-inline constexpr std::uint32_t kInitialSampleRateHz = 125000000 / 16;
 
 // Two channels are always 16-bit.
 constexpr const StreamFormat& StreamFormatOf(bool expand16, bool twoChannels) {

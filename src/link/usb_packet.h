@@ -16,6 +16,9 @@ inline constexpr std::size_t kUSBWordReplyCode = kUSBWordStatus + 1;
 inline constexpr std::size_t kUSBWordReplySeq = kUSBWordStatus + 2;
 static_assert((kUSBWordReplySeq + 1) * 4 == kUSBPacketBytes);
 
+inline constexpr std::uint32_t kPacketsPerTransfer16One = common::kStreamFormat16One.USBPacketsPerTransfer();
+inline constexpr std::uint32_t kPacketsPerTransfer16Two = common::kStreamFormat16Two.USBPacketsPerTransfer();
+inline constexpr std::uint32_t kPacketsPerTransfer24 = common::kStreamFormat24.USBPacketsPerTransfer();
 inline constexpr std::uint32_t kMaxPacketsPerTransfer = common::MaxUSBPacketsPerTransfer();
 
 }  // namespace rlink

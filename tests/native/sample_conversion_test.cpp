@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "common/receiver_state.h"
-#include "common/stream_formats.h"
 #include "link/lan_block.h"
 #include "link/lan_block_output.h"
 #include "link/lan_buffers.h"
@@ -128,18 +127,22 @@ void ExpectSameBlocks(const Blocks& plain, const Blocks& vector) {
 }
 
 TEST_F(ConversionPathTest, WholeUsbTransfersGiveTheSameBlocks) {
-  for (const common::StreamFormat& f : common::kStreamFormats) {
-    const std::uint32_t packets = f.USBPacketsPerTransfer();
-    SCOPED_TRACE(::testing::Message() << "16-bit " << f.Expand16() << " two " << f.TwoChannels());
+  struct Format {
+    bool expand, two;
+    std::uint32_t packets;
+  };
+  for (const Format f : {Format{false, false, kPacketsPerTransfer24}, Format{true, false, kPacketsPerTransfer16One},
+                         Format{true, true, kPacketsPerTransfer16Two}}) {
+    SCOPED_TRACE(::testing::Message() << "16-bit " << f.expand << " two " << f.two);
     common::ResetReceiverStateForTest();
-    common::USBExpand16 = f.Expand16();
-    common::USBTwoChannels = f.TwoChannels();
-    const std::vector<std::uint8_t> transfer = RandomBytes(packets * kUSBPacketBytes, packets);
+    common::USBExpand16 = f.expand;
+    common::USBTwoChannels = f.two;
+    const std::vector<std::uint8_t> transfer = RandomBytes(f.packets * kUSBPacketBytes, f.packets);
     Blocks plain;
     for (const ConversionPath path : Paths()) {
       const Blocks got = ConvertOn(path, SampleBufferA, SampleBufferB, [&] {
         common::USBNextSeq = 0;
-        HandleUSBTransfer(transfer.data(), packets, true);
+        HandleUSBTransfer(transfer.data(), f.packets, true);
       });
       if (path != ConversionPath::Scalar) {
         ExpectSameBlocks(plain, got);
@@ -148,7 +151,7 @@ TEST_F(ConversionPathTest, WholeUsbTransfersGiveTheSameBlocks) {
       // The plain path against the packets themselves: the block's first sample.
       const std::uint8_t* w = transfer.data() + 4;
       const std::uint8_t want16[6] = {0x80, w[0], w[1], 0x80, w[2], w[3]};
-      EXPECT_EQ(std::memcmp(got.ch[0].data(), f.Expand16() ? want16 : w, 6), 0);
+      EXPECT_EQ(std::memcmp(got.ch[0].data(), f.expand ? want16 : w, 6), 0);
       plain = got;
     }
   }

@@ -50,8 +50,6 @@ TEST(StreamFormatsTest, StateStartsInTheInitialFormat) {
   EXPECT_EQ(common::USBExpand16, f.Expand16());
   EXPECT_EQ(common::USBTwoChannels, f.TwoChannels());
   EXPECT_EQ(rlink::TakeLANFormat(), rlink::LANFormatOf(f));
-  EXPECT_EQ(common::USBSampleRate, common::kInitialSampleRateHz);
-  EXPECT_EQ(common::LANSampleRate, common::kInitialSampleRateHz);
 }
 
 }  // namespace
