@@ -2,12 +2,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/stream_formats.h"
+
 // The host's block: 130560 complex samples, I then Q, each 24-bit little-endian.
 namespace rlink {
 
-inline constexpr std::uint32_t SamplesPerCallback = 130560;
+using common::SamplesPerCallback;
 inline constexpr std::size_t kIQSampleBytes = 6;
 inline constexpr std::size_t kSampleBlockBytes = SamplesPerCallback * kIQSampleBytes;
+// The 24-bit stream reaches the host as it comes, with no conversion.
+static_assert(common::kStreamFormat24.SampleBytes() == kSampleBlockBytes);
 
 // Host-slot sources.
 enum StreamSource : std::uint32_t {
