@@ -315,10 +315,9 @@ void LanReceiver::StreamLoop(std::shared_ptr<Connection> c) {
       CloseConnection(*c);
       return;
     }
-    if (net::send(c->sock, block.data(), bytes, 0) != bytes) {
-      CloseConnection(*c);
-      return;
-    }
+    // A broken connection is closed by the reading side, which first takes
+    // the frames that arrived before the break (a stop frame among them).
+    if (net::send(c->sock, block.data(), bytes, 0) != bytes) return;
     Pace(next);
   }
 }

@@ -35,9 +35,4 @@ void BuildStartStreamFrame(std::uint32_t counter, std::uint8_t transport, std::u
 void BuildLANStopFrame(std::uint32_t counter, std::uint8_t transport, std::uint8_t (&out)[7]);
 void BuildUSBStopFrame(std::uint8_t (&out)[8]);
 
-// Bits 16-19 of a LAN block's sample bytes: 7, 0x0F or 0x0B.
-inline std::uint8_t StartFormatCode(std::uint32_t lanBlockBytes) {
-  return static_cast<std::uint8_t>((lanBlockBytes >> 16) & 0x0F);
-}
-
 }  // namespace rlink

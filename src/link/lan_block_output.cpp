@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "link/command_frames.h"
 #include "link/lan_buffers.h"
 #include "link/sample_block.h"
 #include "link/sample_conversion.h"

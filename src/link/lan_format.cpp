@@ -1,5 +1,7 @@
 #include "link/lan_format.h"
 
+#include <array>
+#include <iterator>
 #include <thread>
 
 #include "common/receiver_state.h"
@@ -7,7 +9,11 @@
 namespace rlink {
 namespace {
 
-constexpr LANFormat kFormats[] = {kLANFormat16One, kLANFormat16Two, kLANFormat24};
+constexpr auto kFormats = [] {
+  std::array<LANFormat, std::size(common::kStreamFormats)> all{};
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = LANFormatOf(common::kStreamFormats[i]);
+  return all;
+}();
 
 LANFormat ReadCells() {
   return {common::LANBlockUnits, common::LANBlockBytes, common::LANExpand16 != 0, common::LANTwoChannels != 0};

@@ -1,11 +1,11 @@
 #pragma once
 #include <cstdint>
 
-#include "link/command_frames.h"
+#include "common/stream_formats.h"
 #include "link/lan_block.h"
 
-// The LAN stream's format as one consistent snapshot, so that no block is
-// ever read or converted with another format's layout.
+// The LAN stream's format as one consistent snapshot of its four cells, so
+// that no block is ever read or converted with another format's layout.
 namespace rlink {
 
 struct LANFormat {
@@ -15,7 +15,7 @@ struct LANFormat {
   bool twoChannels;
 
   std::uint32_t BlockBytes() const { return units * kLANUnitBytes; }  // L
-  std::uint8_t StartCode() const { return StartFormatCode(sampleBytes); }
+  std::uint8_t StartCode() const { return common::StartFormatCode(sampleBytes); }
   // Sample bytes carried by the unit of this index.
   std::uint32_t UnitSampleBytes(std::uint32_t index) const {
     return index + 1 < units ? kLANUnitBytes : sampleBytes - (units - 1) * kLANUnitBytes;
@@ -23,9 +23,14 @@ struct LANFormat {
   bool operator==(const LANFormat&) const = default;
 };
 
-inline constexpr LANFormat kLANFormat16One{359, 0x7F800, true, false};
-inline constexpr LANFormat kLANFormat16Two{718, 0xFF000, true, true};
-inline constexpr LANFormat kLANFormat24{539, 0xBF400, false, false};
+// The cells as a format run writes them.
+constexpr LANFormat LANFormatOf(const common::StreamFormat& f) {
+  return {f.lanBlockUnits, f.SampleBytes(), f.Expand16(), f.TwoChannels()};
+}
+
+inline constexpr LANFormat kLANFormat16One = LANFormatOf(common::kStreamFormat16One);
+inline constexpr LANFormat kLANFormat16Two = LANFormatOf(common::kStreamFormat16Two);
+inline constexpr LANFormat kLANFormat24 = LANFormatOf(common::kStreamFormat24);
 
 // Reads LANBlockUnits, LANBlockBytes, LANExpand16 and LANTwoChannels together.
 // Only the three formats of the stream exist: cells caught in the middle of a

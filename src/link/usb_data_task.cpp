@@ -45,6 +45,7 @@ class UsbStream {
   bool Superseded() const { return g_latestTask.load() != number_; }
   bool Stopping() const { return common::USBStopRequest || common::FTHandle.load() == nullptr || Superseded(); }
   // Never more than a ring buffer holds, whatever the format cell says.
+  static_assert(std::size_t{kMaxPacketsPerTransfer} * kUSBPacketBytes <= common::kUSBRingBufferBytes);
   static ULONG TransferBytes() {
     return std::min<std::uint32_t>(common::USBPacketsPerTransfer, kMaxPacketsPerTransfer) *
            static_cast<ULONG>(kUSBPacketBytes);

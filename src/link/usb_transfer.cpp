@@ -38,9 +38,7 @@ void ConvertPayload(const std::uint8_t* payload, bool expand16, bool two, BlockC
 Converted HandleUSBTransfer(const std::uint8_t* buffer, std::uint32_t packets, bool convert) {
   const bool expand16 = common::USBExpand16;
   const bool two = expand16 && common::USBTwoChannels;
-  const std::uint32_t formatPackets =
-      !expand16 ? kPacketsPerTransfer24 : two ? kPacketsPerTransfer16Two : kPacketsPerTransfer16One;
-  convert = convert && packets == formatPackets;
+  convert = convert && packets == common::StreamFormatOf(expand16, two).USBPacketsPerTransfer();
   BlockCursor cursor;
   StatusBatch.count = 0;
   std::uint32_t next = common::USBNextSeq;

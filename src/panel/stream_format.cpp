@@ -5,6 +5,7 @@
 #include "common/command_queue.h"
 #include "common/host_slots.h"
 #include "common/receiver_state.h"
+#include "common/stream_formats.h"
 #include "link/usb_format_hold.h"
 #include "panel/control_window.h"
 #include "panel/coupling_mode.h"
@@ -107,8 +108,7 @@ std::uint32_t RoundHalfAway(double v) { return static_cast<std::uint32_t>(std::l
 
 // What a format run chose, for the link's own steps that follow.
 struct Chosen {
-  bool sixteen;
-  bool two;
+  common::StreamFormat format;
   std::uint32_t perChannelHz;
   std::uint8_t streamConfig;
 };
@@ -136,24 +136,19 @@ std::optional<Chosen> ApplyFormat(TF_ZEL1& w, const Link& l) {
   const auto rate = FitRate(l, clock, box1, box2, automatic, width);
   if (!rate) return std::nullopt;
 
-  const bool sixteen = width == 16;
-  l.expand16 = sixteen ? 1 : 0;
+  const common::StreamFormat& format = common::StreamFormatOf(width == 16, two);
+  l.expand16 = format.Expand16() ? 1 : 0;
   l.display->SetText(plat::FloatToStr(*rate));
   std::uint32_t perChannel = RoundHalfAway(static_cast<double>(*rate) * 1e6);
-  if (two) perChannel >>= 1;
+  if (format.TwoChannels()) perChannel >>= 1;
   l.bits->SetCaption(plat::IntToStr(width));
   const std::uint32_t timeout = RoundHalfAway(static_cast<double>(*rate) / common::SamplesPerCallback * 100000.0);
   l.timeoutBlocks = timeout < 4 ? 4u : timeout;
 
   const int decimationIndex = (box2 ? l.list2 : l.list1)->ItemIndex();
-  std::uint8_t config = static_cast<std::uint8_t>(decimationIndex & 0x07);
-  if (two) {
-    config |= 0x30;
-  } else if (box2) {
-    config |= 0x08;
-  }
-  if (sixteen) config |= 0x20;
-  return Chosen{sixteen, two, perChannel, config};
+  std::uint8_t config = static_cast<std::uint8_t>((decimationIndex & 0x07) | format.StreamConfigBits());
+  if (box2 && !two) config |= 0x08;  // channel 2 alone
+  return Chosen{format, perChannel, config};
 }
 
 // Tells every slot routed to this link the new rate, one read-back at a time.
@@ -220,7 +215,7 @@ void TF_ZEL1::ApplyUSBStreamFormat() {
   const auto c = ApplyFormat(*this, l);
   if (!c) return;
   // The transfer size changes only under a running data task, which reads it.
-  const std::uint32_t packets = c->sixteen ? (c->two ? 256u : 128u) : 192u;
+  const std::uint32_t packets = c->format.USBPacketsPerTransfer();
   if (packets != common::USBPacketsPerTransfer && common::USBTaskHandle) common::USBPacketsPerTransfer = packets;
   UpdateCallbackSources();
   NotifyRate(*this, l, c->perChannelHz);
@@ -243,8 +238,8 @@ void TF_ZEL1::ApplyLANStreamFormat() {
     KXJ_TRACE_CAUGHT();
     return;  // the block size stays as it was
   }
-  const std::uint32_t units = c->sixteen ? (c->two ? 718u : 359u) : 539u;
-  const std::uint32_t bytes = c->sixteen ? (c->two ? 0xFF000u : 0x7F800u) : 0xBF400u;
+  const std::uint32_t units = c->format.lanBlockUnits;
+  const std::uint32_t bytes = c->format.SampleBytes();
   if (units != common::LANBlockUnits || bytes != common::LANBlockBytes) {
     common::LANBlockUnits = units;
     common::LANBlockBytes = bytes;

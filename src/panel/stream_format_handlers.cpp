@@ -8,9 +8,13 @@ namespace {
 
 bool IsOpen() { return common::OpenCount != 0; }
 
-// With both of a link's boxes ticked, the other list follows the changed one.
-void Follow(forms::TCheckBox* a, forms::TCheckBox* b, forms::TComboBox* from, forms::TComboBox* to) {
+// A decimation list changed: with both of its link's boxes ticked, the
+// link's other list follows it; then the link's format is applied.
+void ListChanged(TF_ZEL1& w, forms::TCheckBox* a, forms::TCheckBox* b, forms::TComboBox* from, forms::TComboBox* to,
+                 void (TF_ZEL1::*apply)()) {
+  if (!IsOpen()) return;
   if (a->Checked() && b->Checked()) to->SetItemIndex(from->ItemIndex());
+  (w.*apply)();
 }
 
 // Double click: automatic -> forced 16 bits; forced -> automatic.
@@ -38,27 +42,19 @@ void TF_ZEL1::CB_LAN1Click(forms::TComponent*) {
 }
 
 void TF_ZEL1::C_USB1Change(forms::TComponent*) {
-  if (!IsOpen()) return;
-  Follow(CB_USB1, CB_USB2, C_USB1, C_USB2);
-  ApplyUSBStreamFormat();
+  ListChanged(*this, CB_USB1, CB_USB2, C_USB1, C_USB2, &TF_ZEL1::ApplyUSBStreamFormat);
 }
 
 void TF_ZEL1::C_USB2Change(forms::TComponent*) {
-  if (!IsOpen()) return;
-  Follow(CB_USB1, CB_USB2, C_USB2, C_USB1);
-  ApplyUSBStreamFormat();
+  ListChanged(*this, CB_USB1, CB_USB2, C_USB2, C_USB1, &TF_ZEL1::ApplyUSBStreamFormat);
 }
 
 void TF_ZEL1::C_LAN1Change(forms::TComponent*) {
-  if (!IsOpen()) return;
-  Follow(CB_LAN1, CB_LAN2, C_LAN1, C_LAN2);
-  ApplyLANStreamFormat();
+  ListChanged(*this, CB_LAN1, CB_LAN2, C_LAN1, C_LAN2, &TF_ZEL1::ApplyLANStreamFormat);
 }
 
 void TF_ZEL1::C_LAN2Change(forms::TComponent*) {
-  if (!IsOpen()) return;
-  Follow(CB_LAN1, CB_LAN2, C_LAN2, C_LAN1);
-  ApplyLANStreamFormat();
+  ListChanged(*this, CB_LAN1, CB_LAN2, C_LAN2, C_LAN1, &TF_ZEL1::ApplyLANStreamFormat);
 }
 
 void TF_ZEL1::L_BitsUDblClick(forms::TComponent*) {
