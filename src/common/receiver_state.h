@@ -8,6 +8,7 @@
 #include "common/host_slots.h"
 #include "common/object_cell.h"
 #include "common/shared_cell.h"
+#include "common/stream_formats.h"
 #include "platform/socket_handle.h"
 #include "platform/tasks.h"
 
@@ -110,6 +111,19 @@ struct TaskState {
   Shared<std::uint8_t> LANDeliverSamples{0};
 };
 
+// Stream format of each link: the 24-bit format until a stream format is chosen.
+struct StreamFormatState {
+  Shared<std::uint32_t> USBPacketsPerTransfer{kInitialStreamFormat.USBPacketsPerTransfer()};
+  Shared<std::uint32_t> LANBlockUnits{kInitialStreamFormat.lanBlockUnits};
+  Shared<std::uint32_t> LANBlockBytes{kInitialStreamFormat.SampleBytes()};
+  Shared<std::uint32_t> USBTimeoutBlocks{1};
+  Shared<std::uint32_t> LANTimeoutBlocks{1};
+  Shared<std::uint8_t> USBTwoChannels{kInitialStreamFormat.TwoChannels()};
+  Shared<std::uint8_t> LANTwoChannels{kInitialStreamFormat.TwoChannels()};
+  Shared<std::uint8_t> USBExpand16{kInitialStreamFormat.Expand16()};
+  Shared<std::uint8_t> LANExpand16{kInitialStreamFormat.Expand16()};
+};
+
 // Host side.
 struct HostState {
   Shared<std::int32_t> OpenCount{0};
@@ -159,6 +173,7 @@ struct ReceiverState {
   LinkState links;
   QueueState queues;
   TaskState tasks;
+  StreamFormatState formats;
   HostState host;
   StatusState status;
   UpdateState update;
@@ -167,17 +182,6 @@ extern ReceiverState State;
 
 // The read buffers of the USB stream, zero at load.
 extern std::uint8_t USBRing[kUSBRingSlots][kUSBRingBufferBytes];
-
-// Stream format of each link.
-extern Shared<std::uint32_t> USBPacketsPerTransfer;
-extern Shared<std::uint32_t> LANBlockUnits;
-extern Shared<std::uint32_t> LANBlockBytes;
-extern Shared<std::uint32_t> USBTimeoutBlocks;
-extern Shared<std::uint32_t> LANTimeoutBlocks;
-extern Shared<std::uint8_t> USBTwoChannels;
-extern Shared<std::uint8_t> LANTwoChannels;
-extern Shared<std::uint8_t> USBExpand16;
-extern Shared<std::uint8_t> LANExpand16;
 
 // Every subsystem names the fields directly.
 inline auto& FTHandle = State.links.FTHandle;
@@ -199,6 +203,16 @@ inline auto& USBStopRequest = State.tasks.USBStopRequest;
 inline auto& LANStopRequest = State.tasks.LANStopRequest;
 inline auto& USBDeliverSamples = State.tasks.USBDeliverSamples;
 inline auto& LANDeliverSamples = State.tasks.LANDeliverSamples;
+
+inline auto& USBPacketsPerTransfer = State.formats.USBPacketsPerTransfer;
+inline auto& LANBlockUnits = State.formats.LANBlockUnits;
+inline auto& LANBlockBytes = State.formats.LANBlockBytes;
+inline auto& USBTimeoutBlocks = State.formats.USBTimeoutBlocks;
+inline auto& LANTimeoutBlocks = State.formats.LANTimeoutBlocks;
+inline auto& USBTwoChannels = State.formats.USBTwoChannels;
+inline auto& LANTwoChannels = State.formats.LANTwoChannels;
+inline auto& USBExpand16 = State.formats.USBExpand16;
+inline auto& LANExpand16 = State.formats.LANExpand16;
 
 inline auto& OpenCount = State.host.OpenCount;
 inline auto& HostCallbacks = State.host.HostCallbacks;

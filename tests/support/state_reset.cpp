@@ -12,15 +12,6 @@ namespace common {
 void ResetReceiverStateForTest() {
   plat::ResetOwnCode();
   State = ReceiverState{};
-  USBPacketsPerTransfer = 192;
-  LANBlockUnits = 539;
-  LANBlockBytes = 0xBF400;
-  USBTimeoutBlocks = 1;
-  LANTimeoutBlocks = 1;
-  USBTwoChannels = 0;
-  LANTwoChannels = 0;
-  USBExpand16 = 0;
-  LANExpand16 = 0;
 }
 
 }  // namespace common
