@@ -214,6 +214,13 @@ class TF_ZEL1 : public forms::TForm {
   void B_ConnClick(forms::TComponent* sender);
   USBOpenResult OpenUSBReceiver(int budget, bool strictFlush);
 
+  // The window's settings sent again, in the receiver's order: all of them
+  // after the first open's links; after "Clear" identified the receiver on
+  // USB, what the USB link needs (the mix weight among them, no LAN format,
+  // no coupling).
+  enum class SettingsPush { FirstOpen, USBReopen };
+  void PushSettings(SettingsPush which);
+
  private:
   void SetFormValues();
   void WireHandlers();
