@@ -11,39 +11,17 @@
 #include "link/sender_state.h"
 #include "platform/clock.h"
 #include "platform/ft60x.h"
+#include "platform/virtual_clock.h"
 #include "sim/ft60x_sim.h"
 #include "sim/receiver_engine.h"
 #include "sim/usb_receiver.h"
 #include "tests/support/state_reset.h"
 
-// Records every sleep; time passes only by sleeping.
-class RecordingClock : public plat::Clock {
- public:
-  void Sleep(std::uint32_t ms) override {
-    std::lock_guard<std::mutex> lk(m_);
-    sleeps_.push_back(ms);
-    now_ += ms;
-  }
-  std::uint64_t NowMs() override {
-    std::lock_guard<std::mutex> lk(m_);
-    return now_;
-  }
-  std::vector<std::uint32_t> Sleeps() const {
-    std::lock_guard<std::mutex> lk(m_);
-    return sleeps_;
-  }
-
- private:
-  mutable std::mutex m_;
-  std::vector<std::uint32_t> sleeps_;
-  std::uint64_t now_ = 0;
-};
-
 struct UsbFixture : ::testing::Test {
   sim::Ft60xSim dev;
   sim::ReceiverEngine engine;
   sim::UsbReceiver receiver{engine};
-  RecordingClock clock;
+  plat::VirtualClock clock;  // records every sleep; time passes only by sleeping
 
   void SetUp() override {
     common::ResetReceiverStateForTest();
