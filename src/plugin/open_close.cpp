@@ -89,14 +89,14 @@ void CreateWindowAndDeviceList() {
 void OpenLinks(panel::TF_ZEL1& w) {
   w.CB_USB->SetChecked(false);
   w.CB_USB1->SetChecked(false);
-  bool tryUsb = false;
+  bool tryUSB = false;
   if (FTDeviceCount != 0 && FTHandle.load() == nullptr) {
     FTHandle = rlink::OpenBridgeByDescription();
-    tryUsb = FTHandle.load() != nullptr;
+    tryUSB = FTHandle.load() != nullptr;
   } else {
-    tryUsb = FTDeviceCount != 0 && FTHandle.load() != nullptr;
+    tryUSB = FTDeviceCount != 0 && FTHandle.load() != nullptr;
   }
-  if (tryUsb) {
+  if (tryUSB) {
     w.OpenUSBReceiver(50, false);
     if (plat::ClosePending()) return;
     if (w.CB_USB->Checked() && FTHandle.load() != nullptr) return;

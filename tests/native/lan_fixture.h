@@ -73,7 +73,7 @@ int KXJ_CDECL LogBlock(int count, int status, float, void* data) {
     if (log.checkContent) {
       std::uint8_t want[6];
       for (std::uint64_t k : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{65535}, std::uint64_t{130559}}) {
-        sim::UsbReceiver::ExpectedHostSample(log.channel[Slot], log.nextSample[Slot] + k, log.sixteenBit, want);
+        sim::USBReceiver::ExpectedHostSample(log.channel[Slot], log.nextSample[Slot] + k, log.sixteenBit, want);
         if (std::memcmp(b + 6 * k, want, 6) != 0) ++log.mismatches;
       }
       log.nextSample[Slot] += 130560;
@@ -99,12 +99,12 @@ inline std::string Dotted(std::uint32_t addr) {
 
 // The receiver, the state and the socket layer of a LAN test; Begin and
 // End go around each test.
-struct LanRig {
+struct LANRig {
   // Polls take real time, so that a stream has its real poll budget.
   plat::VirtualClock clock{1};
   HostLog log;
   sim::ReceiverEngine engine;
-  std::unique_ptr<sim::LanReceiver> rx;
+  std::unique_ptr<sim::LANReceiver> rx;
   std::uint32_t address = 0;
 
   void Begin() {
@@ -119,7 +119,7 @@ struct LanRig {
     const std::uint32_t ordinal = TestOrdinal();
     address = sim::ReceiverTestAddress(ordinal);
     rlink::SetDefaultReceiverAddress(sim::TestLoopbackAddress(ordinal));  // nobody there
-    rx = std::make_unique<sim::LanReceiver>(engine, address);
+    rx = std::make_unique<sim::LANReceiver>(engine, address);
     ASSERT_TRUE(rx->Start()) << "cannot bind the simulated receiver";
     rlink::TCPEndpoint.set({address, net::htons(55557)});
     common::UDPEndpoint.set({address, net::htons(55558)});
@@ -188,7 +188,7 @@ struct LanRig {
   }
 };
 
-struct LanFixture : ::testing::Test, LanRig {
+struct LANFixture : ::testing::Test, LANRig {
   void SetUp() override { Begin(); }
   void TearDown() override { End(); }
 };

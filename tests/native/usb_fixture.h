@@ -17,16 +17,16 @@
 #include "sim/usb_receiver.h"
 #include "tests/support/state_reset.h"
 
-struct UsbFixture : ::testing::Test {
-  sim::Ft60xSim dev;
+struct USBFixture : ::testing::Test {
+  sim::FT60xSim dev;
   sim::ReceiverEngine engine;
-  sim::UsbReceiver receiver{engine};
+  sim::USBReceiver receiver{engine};
   plat::VirtualClock clock;  // records every sleep; time passes only by sleeping
 
   void SetUp() override {
     common::ResetReceiverStateForTest();
     rlink::ResetSenderStateForTest();
-    ft60x::InstallBridge(&sim::Ft60xBridge());
+    ft60x::InstallBridge(&sim::FT60xBridge());
     plat::InstallClock(&clock);
     dev.SetTimeoutScale(0);  // reads wait for data or a scripted end, never for real time
     common::USBCmdQueue.Create();
@@ -48,7 +48,7 @@ struct UsbFixture : ::testing::Test {
     common::FTHandle = h;
   }
 
-  static std::vector<std::vector<std::uint8_t>> CommandFrames(const sim::Ft60xSim& d) {
+  static std::vector<std::vector<std::uint8_t>> CommandFrames(const sim::FT60xSim& d) {
     std::vector<std::vector<std::uint8_t>> out;
     for (const auto& f : d.Frames()) out.push_back(f.bytes);
     return out;

@@ -4,12 +4,12 @@
 #include "wait_for.h"
 
 using namespace common;
-using Call = sim::Ft60xSim::Call;
+using Call = sim::FT60xSim::Call;
 
 namespace {
 
 // The plug-in opened with the receiver on USB and streaming.
-struct UsbLinkTest : PluginFixture {
+struct USBLinkTest : PluginFixture {
   panel::TF_ZEL1* w = nullptr;
   void SetUp() override {
     PluginFixture::SetUp();
@@ -25,7 +25,7 @@ struct UsbLinkTest : PluginFixture {
   }
 };
 
-TEST_F(UsbLinkTest, ClearWithTheLinkUpOnlyClearsTheLossCount) {
+TEST_F(USBLinkTest, ClearWithTheLinkUpOnlyClearsTheLossCount) {
   USBLostCount = 17;
   w->Timer2->SetEnabled(true);
   const auto identifies = IdentifyRequests();
@@ -38,7 +38,7 @@ TEST_F(UsbLinkTest, ClearWithTheLinkUpOnlyClearsTheLossCount) {
   EXPECT_TRUE(USBTaskHandle);
 }
 
-TEST_F(UsbLinkTest, WatchdogReopensWithoutIdentifyAndArmsItself) {
+TEST_F(USBLinkTest, WatchdogReopensWithoutIdentifyAndArmsItself) {
   const auto opens = dev.Count(Call::Create);
   const auto identifies = engine.RepliesWaiting();
   // No status tick comes (a host that stopped dispatching): none re-arms the watchdog.
@@ -56,7 +56,7 @@ TEST_F(UsbLinkTest, WatchdogReopensWithoutIdentifyAndArmsItself) {
   EXPECT_EQ(engine.RepliesWaiting(), identifies) << "no identify request";
 }
 
-TEST_F(UsbLinkTest, WatchdogDoesNothingWhileAFirmwareTransferRuns) {
+TEST_F(USBLinkTest, WatchdogDoesNothingWhileAFirmwareTransferRuns) {
   panel::F_Update->B_Start->SetEnabled(false);
   const auto opens = dev.Count(Call::Create);
   w->Timer2Timer(w->Timer2);
@@ -66,7 +66,7 @@ TEST_F(UsbLinkTest, WatchdogDoesNothingWhileAFirmwareTransferRuns) {
   panel::F_Update->B_Start->SetEnabled(true);
 }
 
-TEST_F(UsbLinkTest, WatchdogWithoutADataTaskStillReopens) {
+TEST_F(USBLinkTest, WatchdogWithoutADataTaskStillReopens) {
   USBStopRequest = 1;
   dev.TimeOutNow();
   ASSERT_TRUE(USBTaskHandle.get().Wait(20000));
@@ -78,7 +78,7 @@ TEST_F(UsbLinkTest, WatchdogWithoutADataTaskStillReopens) {
   EXPECT_EQ(USBStopRequest, 0);
 }
 
-TEST_F(UsbLinkTest, ClearWithTheDeviceGone) {
+TEST_F(USBLinkTest, ClearWithTheDeviceGone) {
   // The data task lost the device: Clear stops it; with no device listed the
   // link indicator goes off, with an earlier count the failed open keeps it.
   for (bool listedBefore : {false, true}) {
@@ -95,7 +95,7 @@ TEST_F(UsbLinkTest, ClearWithTheDeviceGone) {
   }
 }
 
-TEST_F(UsbLinkTest, ClearReopensAndIdentifiesAfterTheDeviceCameBack) {
+TEST_F(USBLinkTest, ClearReopensAndIdentifiesAfterTheDeviceCameBack) {
   dev.Unplug();
   WaitFor([] { return FTHandle.load() == nullptr; });
   USBStopRequest = 1;
