@@ -80,7 +80,8 @@ const Case kCases[] = {
     {"USB 24-bit", 1, kBlockMS, [] { SetUSBFormat(false, false, rlink::kPacketsPerTransfer24); }, ConvertUSBTransfer,
      USBBlock},
     {"LAN 16-bit one channel", 1, kBlockMS, [] { SetLANFormat(rlink::kLANFormat16One); }, ConvertLANBlock, LANBlockOut},
-    {"LAN 16-bit two channels", 2, 2 * kBlockMS, [] { SetLANFormat(rlink::kLANFormat16Two); }, ConvertLANBlock, LANBlockOut},
+    {"LAN 16-bit two channels", 2, 2 * kBlockMS, [] { SetLANFormat(rlink::kLANFormat16Two); }, ConvertLANBlock,
+     LANBlockOut},
     {"LAN 24-bit", 1, kBlockMS, [] { SetLANFormat(rlink::kLANFormat24); }, ConvertLANBlock, LANBlockOut},
 };
 
