@@ -48,40 +48,41 @@ void Fill(std::vector<std::uint8_t>& v, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<std::uint8_t>(i * 131u);
 }
 
-void UsbFormat(bool expand16, bool two, std::uint32_t packets) {
+void SetUSBFormat(bool expand16, bool two, std::uint32_t packets) {
   common::USBExpand16 = expand16;
   common::USBTwoChannels = two;
   g_packets = packets;
   Fill(g_transfer, packets * rlink::kUSBPacketBytes);
   for (std::uint32_t p = 0; p < packets; ++p) std::memcpy(&g_transfer[p * rlink::kUSBPacketBytes], &p, 4);
 }
-void UsbTransfer() {
+void ConvertUSBTransfer() {
   common::USBNextSeq = 0;
   rlink::HandleUSBTransfer(g_transfer.data(), g_packets, true);
 }
 
-void LANFormat(const rlink::LANFormat& f) {
+void SetLANFormat(const rlink::LANFormat& f) {
   g_lan = f;
   Fill(g_block, f.sampleBytes);
 }
-void LanBlock() {
+void ConvertLANBlock() {
   rlink::PlaceLANSamples(g_lan, 0, g_block.data(), g_lan.sampleBytes, g_half);
   g_half = 1 - g_half;
 }
 
 constexpr double kBlockMS = common::SamplesPerCallback / 1e6;
-std::uint8_t* UsbBlock(int channel) { return channel == 0 ? rlink::SampleBufferA : rlink::SampleBufferB; }
-std::uint8_t* LanBlockOut(int channel) { return channel == 0 ? rlink::IqOut1[0] : rlink::IqOut2[0]; }
+std::uint8_t* USBBlock(int channel) { return channel == 0 ? rlink::SampleBufferA : rlink::SampleBufferB; }
+std::uint8_t* LANBlockOut(int channel) { return channel == 0 ? rlink::IQOut1[0] : rlink::IQOut2[0]; }
 const Case kCases[] = {
-    {"USB 16-bit one channel", 1, kBlockMS, [] { UsbFormat(true, false, rlink::kPacketsPerTransfer16One); },
-     UsbTransfer, UsbBlock},
-    {"USB 16-bit two channels", 2, 2 * kBlockMS, [] { UsbFormat(true, true, rlink::kPacketsPerTransfer16Two); },
-     UsbTransfer, UsbBlock},
-    {"USB 24-bit", 1, kBlockMS, [] { UsbFormat(false, false, rlink::kPacketsPerTransfer24); }, UsbTransfer,
-     UsbBlock},
-    {"LAN 16-bit one channel", 1, kBlockMS, [] { LANFormat(rlink::kLANFormat16One); }, LanBlock, LanBlockOut},
-    {"LAN 16-bit two channels", 2, 2 * kBlockMS, [] { LANFormat(rlink::kLANFormat16Two); }, LanBlock, LanBlockOut},
-    {"LAN 24-bit", 1, kBlockMS, [] { LANFormat(rlink::kLANFormat24); }, LanBlock, LanBlockOut},
+    {"USB 16-bit one channel", 1, kBlockMS, [] { SetUSBFormat(true, false, rlink::kPacketsPerTransfer16One); },
+     ConvertUSBTransfer, USBBlock},
+    {"USB 16-bit two channels", 2, 2 * kBlockMS, [] { SetUSBFormat(true, true, rlink::kPacketsPerTransfer16Two); },
+     ConvertUSBTransfer, USBBlock},
+    {"USB 24-bit", 1, kBlockMS, [] { SetUSBFormat(false, false, rlink::kPacketsPerTransfer24); }, ConvertUSBTransfer,
+     USBBlock},
+    {"LAN 16-bit one channel", 1, kBlockMS, [] { SetLANFormat(rlink::kLANFormat16One); }, ConvertLANBlock, LANBlockOut},
+    {"LAN 16-bit two channels", 2, 2 * kBlockMS, [] { SetLANFormat(rlink::kLANFormat16Two); }, ConvertLANBlock,
+     LANBlockOut},
+    {"LAN 24-bit", 1, kBlockMS, [] { SetLANFormat(rlink::kLANFormat24); }, ConvertLANBlock, LANBlockOut},
 };
 
 double SecondsPerCall(void (*body)()) {
@@ -121,7 +122,7 @@ Result Measure(const Case& c) {
   return r;
 }
 
-const char* PathName(rlink::ConversionPath p) { return p == rlink::ConversionPath::Ssse3 ? "ssse3" : "scalar"; }
+const char* PathName(rlink::ConversionPath p) { return p == rlink::ConversionPath::SSSE3 ? "ssse3" : "scalar"; }
 
 }  // namespace
 
@@ -130,7 +131,7 @@ int main() {
   std::printf("conversion path chosen at start-up: %s (%zu-bit code)\n", PathName(initial), sizeof(void*) * 8);
   std::printf("%-26s %-7s %10s %10s %9s %10s\n", "conversion", "path", "us/call", "memcpy us", "x memcpy", "MS/s");
   double usbShare[2][2] = {};  // [path][two channels]
-  for (const rlink::ConversionPath path : {rlink::ConversionPath::Scalar, rlink::ConversionPath::Ssse3}) {
+  for (const rlink::ConversionPath path : {rlink::ConversionPath::Scalar, rlink::ConversionPath::SSSE3}) {
     if (!rlink::SelectConversionPath(path)) {
       std::printf("(no %s on this CPU)\n", PathName(path));
       continue;
@@ -142,7 +143,7 @@ int main() {
                   r.convert / r.copy, c.megaSamples / r.convert);
       // A core's share at 90 million 16-bit words a second: one channel at
       // 90 MS/s, or two at 45 MS/s each.
-      if (i < 2) usbShare[path == rlink::ConversionPath::Ssse3][i] = r.convert * 90.0 / (c.megaSamples) * 100;
+      if (i < 2) usbShare[path == rlink::ConversionPath::SSSE3][i] = r.convert * 90.0 / (c.megaSamples) * 100;
     }
   }
   for (int v = 0; v < 2; ++v) {

@@ -40,19 +40,19 @@ const FormatCase kFormats[] = {{"16-bit one channel", rlink::kLANFormat16One},
                                {"16-bit two channels", rlink::kLANFormat16Two},
                                {"24-bit", rlink::kLANFormat24}};
 
-double CpuSeconds(clockid_t clock) {
+double CPUSeconds(clockid_t clock) {
   timespec t{};
   clock_gettime(clock, &t);
   return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
 }
 
 std::atomic<int> g_blocks{0};
-std::atomic<double> g_taskCpuFirst{0}, g_taskCpuLast{0};
+std::atomic<double> g_taskCPUFirst{0}, g_taskCPULast{0};
 
 int KXJ_CDECL Count(int, int, float, void*) {
-  const double cpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-  if (g_blocks.fetch_add(1) == 0) g_taskCpuFirst = cpu;
-  g_taskCpuLast = cpu;
+  const double cpu = CPUSeconds(CLOCK_THREAD_CPUTIME_ID);
+  if (g_blocks.fetch_add(1) == 0) g_taskCPUFirst = cpu;
+  g_taskCPULast = cpu;
   return 0;
 }
 
@@ -76,9 +76,9 @@ void Stream(const FormatCase& fc, bool udp, int pace, std::uint32_t external) {
   common::LANDeliverSamples = 1;
   sim::ReceiverEngine engine;
   const std::uint32_t addr = external ? external : sim::ReceiverTestAddress(60000 + g_run++);
-  std::unique_ptr<sim::LanReceiver> rx;
+  std::unique_ptr<sim::LANReceiver> rx;
   if (!external) {
-    rx = std::make_unique<sim::LanReceiver>(engine, addr);
+    rx = std::make_unique<sim::LANReceiver>(engine, addr);
     if (!rx->Start()) {
       std::printf("%-20s %s: cannot start the simulated receiver\n", fc.name, udp ? "UDP" : "TCP");
       net::WSACleanup();
@@ -98,18 +98,18 @@ void Stream(const FormatCase& fc, bool udp, int pace, std::uint32_t external) {
   g_blocks = 0;
   const std::uint32_t lostBefore = common::LANLostCount;
   const std::uint64_t sentBefore = rx ? rx->BlocksSent() : 0;
-  const double cpu0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+  const double cpu0 = CPUSeconds(CLOCK_PROCESS_CPUTIME_ID);
   const auto t0 = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(3));
   const int blocks = g_blocks;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  const double cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+  const double cpu = CPUSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
   const std::uint64_t sent = rx ? rx->BlocksSent() - sentBefore : 0;
   const double undelivered = sent > static_cast<std::uint64_t>(blocks) + 8 ? static_cast<double>(sent - blocks) : 0;
   std::printf("%-20s %s %5s %9.1f %8.1f %6u %11.0f %9.0f %10.0f\n", fc.name, udp ? "UDP" : "TCP",
               pace ? std::to_string(pace).c_str() : "max", blocks / seconds,
               blocks / seconds * common::SamplesPerCallback / 1e6, common::LANLostCount - lostBefore, undelivered,
-              blocks > 1 ? (g_taskCpuLast - g_taskCpuFirst) / (blocks - 1) * 1e6 : 0,
+              blocks > 1 ? (g_taskCPULast - g_taskCPUFirst) / (blocks - 1) * 1e6 : 0,
               blocks > 0 ? cpu / blocks * 1e6 : 0);
   std::fflush(stdout);
 

@@ -10,5 +10,5 @@ scripts/build.sh
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKXJ_SANITIZE=OFF -DKXJ_TSAN=ON >/dev/null
 cmake --build build/tsan -j "$jobs" --target kxj_tests
 (cd build/tsan && TSAN_OPTIONS="halt_on_error=1" ../../scripts/private_net.sh ctest -j "$jobs" --output-on-failure --timeout 300 \
-  -R 'Usb|Udp|Socket|TaskPool|Ft60x|OpenClose|CloseInside|Identify|Connect|Lan|Streaming|HostEndToEnd|SettingsPush')
+  -R 'USB|UDP|Socket|TaskPool|FT60x|OpenClose|CloseInside|Identify|Connect|LAN|Streaming|HostEndToEnd|SettingsPush')
 tests/wine/run_wine_tests.sh build/win

@@ -10,162 +10,162 @@ namespace sim {
 
 using namespace ft60x;
 
-void SetFt60xBridgeDevice(Ft60xSim* device);  // ft60x_sim_bridge.cpp
+void SetFT60xBridgeDevice(FT60xSim* device);  // ft60x_sim_bridge.cpp
 
 namespace {
 
 constexpr char kDescription[] = "FTDI SuperSpeed-FIFO Bridge";
 
 bool IsPipe(UCHAR pipe) { return pipe == common::kPipeCommandOut || pipe == common::kPipeStreamIn; }
-int Index(Ft60xSim::Call call) { return static_cast<int>(call); }
-static_assert(static_cast<int>(Ft60xSim::Call::CycleDevicePort) + 1 == Ft60xSim::kCalls);
+int Index(FT60xSim::Call call) { return static_cast<int>(call); }
+static_assert(static_cast<int>(FT60xSim::Call::CycleDevicePort) + 1 == FT60xSim::kCalls);
 
 // Reads and result queries are the stream itself: counted, not logged.
-bool IsStreamTraffic(Ft60xSim::Call call) {
-  using C = Ft60xSim::Call;
+bool IsStreamTraffic(FT60xSim::Call call) {
+  using C = FT60xSim::Call;
   return call == C::ReadPipe || call == C::ReadPipeEx || call == C::GetOverlappedResult;
 }
 
 }  // namespace
 
-Ft60xSim::Ft60xSim() { SetFt60xBridgeDevice(this); }
+FT60xSim::FT60xSim() { SetFT60xBridgeDevice(this); }
 
-Ft60xSim::~Ft60xSim() { SetFt60xBridgeDevice(nullptr); }
+FT60xSim::~FT60xSim() { SetFT60xBridgeDevice(nullptr); }
 
 // --- scripting -------------------------------------------------------------
 
-void Ft60xSim::Unplug() {
+void FT60xSim::Unplug() {
   std::lock_guard<std::mutex> lk(m_);
   present_ = false;
   for (auto& h : handles_) h.live = false;
   EndWhere([](const Transfer&) { return true; }, FT_IO_ERROR);
 }
 
-void Ft60xSim::Plug() {
+void FT60xSim::Plug() {
   std::lock_guard<std::mutex> lk(m_);
   present_ = true;
 }
 
-void Ft60xSim::Scripted(Step step) {
+void FT60xSim::Scripted(Step step) {
   std::lock_guard<std::mutex> lk(m_);
   script_.push_back(std::move(step));
   Pump();
 }
 
-void Ft60xSim::PushPacket(std::span<const std::uint8_t> packet) {
+void FT60xSim::PushPacket(std::span<const std::uint8_t> packet) {
   Step s{Step::Packet};
   s.bytes.assign(kPacketBytes, 0);
   std::copy_n(packet.begin(), std::min(packet.size(), kPacketBytes), s.bytes.begin());
   Scripted(std::move(s));
 }
 
-void Ft60xSim::PushShort(std::span<const std::uint8_t> tail) {
+void FT60xSim::PushShort(std::span<const std::uint8_t> tail) {
   Step s{Step::Short};
   s.bytes.assign(tail.begin(), tail.begin() + std::min(tail.size(), kPacketBytes));
   Scripted(std::move(s));
 }
 
-void Ft60xSim::PushFailure(FT_STATUS status) { Scripted(Step{Step::Fail, status}); }
-void Ft60xSim::PushTimeout() { Scripted(Step{Step::Timeout, FT_TIMEOUT}); }
+void FT60xSim::PushFailure(FT_STATUS status) { Scripted(Step{Step::Fail, status}); }
+void FT60xSim::PushTimeout() { Scripted(Step{Step::Timeout, FT_TIMEOUT}); }
 
-std::size_t Ft60xSim::ScriptLeft() const {
+std::size_t FT60xSim::ScriptLeft() const {
   std::lock_guard<std::mutex> lk(m_);
   return script_.size();
 }
 
-void Ft60xSim::HoldWrites() {
+void FT60xSim::HoldWrites() {
   std::lock_guard<std::mutex> lk(m_);
   holdWrites_ = true;
 }
 
-void Ft60xSim::ReleaseWrites(FT_STATUS status) {
+void FT60xSim::ReleaseWrites(FT_STATUS status) {
   std::lock_guard<std::mutex> lk(m_);
   holdWrites_ = false;
   EndWhere([](const Transfer& t) { return t.pipe == common::kPipeCommandOut; }, status);
 }
 
-void Ft60xSim::FailNext(Call call, FT_STATUS status) {
+void FT60xSim::FailNext(Call call, FT_STATUS status) {
   std::lock_guard<std::mutex> lk(m_);
   failures_[Index(call)].push_back({status, false});
 }
 
-void Ft60xSim::FailNextOpenLeavingHandle(FT_STATUS status) {
+void FT60xSim::FailNextOpenLeavingHandle(FT_STATUS status) {
   std::lock_guard<std::mutex> lk(m_);
   failures_[Index(Call::Create)].push_back({status, true});
 }
 
-void Ft60xSim::SetTimeoutScale(double scale) {
+void FT60xSim::SetTimeoutScale(double scale) {
   std::lock_guard<std::mutex> lk(m_);
   timeoutScale_ = scale;
 }
 
-void Ft60xSim::TimeOutNow() {
+void FT60xSim::TimeOutNow() {
   std::lock_guard<std::mutex> lk(m_);
   EndWhere([](const Transfer&) { return true; }, FT_TIMEOUT);
 }
 
-void Ft60xSim::AttachPeer(Peer* peer) {
+void FT60xSim::AttachPeer(Peer* peer) {
   std::lock_guard<std::mutex> lk(m_);
   peer_ = peer;
   Pump();
 }
 
-void Ft60xSim::PeerReady() {
+void FT60xSim::PeerReady() {
   std::lock_guard<std::mutex> lk(m_);
   Pump();
 }
 
-void Ft60xSim::WaitUntilBlocked(int n) const {
+void FT60xSim::WaitUntilBlocked(int n) const {
   std::unique_lock<std::mutex> lk(m_);
   cv_.wait(lk, [&] { return blocked_ >= n; });
 }
 
 // --- records -----------------------------------------------------------------
 
-std::uint32_t Ft60xSim::Count(Call call) const {
+std::uint32_t FT60xSim::Count(Call call) const {
   std::lock_guard<std::mutex> lk(m_);
   return counts_[Index(call)];
 }
 
-std::uint32_t Ft60xSim::Count(Call call, UCHAR pipe) const {
+std::uint32_t FT60xSim::Count(Call call, UCHAR pipe) const {
   std::lock_guard<std::mutex> lk(m_);
   return static_cast<std::uint32_t>(
       std::count_if(log_.begin(), log_.end(), [&](const LoggedCall& c) { return c.call == call && c.pipe == pipe; }));
 }
 
-std::uint32_t Ft60xSim::WaitingReads() const {
+std::uint32_t FT60xSim::WaitingReads() const {
   std::lock_guard<std::mutex> lk(m_);
   return waitingReads_;
 }
 
-std::vector<Ft60xSim::LoggedCall> Ft60xSim::Log() const {
+std::vector<FT60xSim::LoggedCall> FT60xSim::Log() const {
   std::lock_guard<std::mutex> lk(m_);
   return log_;
 }
 
-std::vector<Ft60xSim::LoggedCall> Ft60xSim::Log(Call call) const {
+std::vector<FT60xSim::LoggedCall> FT60xSim::Log(Call call) const {
   std::lock_guard<std::mutex> lk(m_);
   std::vector<LoggedCall> out;
   std::copy_if(log_.begin(), log_.end(), std::back_inserter(out), [&](const LoggedCall& c) { return c.call == call; });
   return out;
 }
 
-std::vector<Ft60xSim::Frame> Ft60xSim::Frames() const {
+std::vector<FT60xSim::Frame> FT60xSim::Frames() const {
   std::lock_guard<std::mutex> lk(m_);
   return frames_;
 }
 
-ULONG Ft60xSim::PipeTimeout(UCHAR pipe) const {
+ULONG FT60xSim::PipeTimeout(UCHAR pipe) const {
   std::lock_guard<std::mutex> lk(m_);
   return pipe == common::kPipeStreamIn ? pipeTimeout_[1] : pipeTimeout_[0];
 }
 
-std::size_t Ft60xSim::ReadsPending() const {
+std::size_t FT60xSim::ReadsPending() const {
   std::lock_guard<std::mutex> lk(m_);
   return reads_.size();
 }
 
-FT_HANDLE Ft60xSim::OpenHandle() const {
+FT_HANDLE FT60xSim::OpenHandle() const {
   std::lock_guard<std::mutex> lk(m_);
   for (const auto& h : handles_)
     if (h.live) return h.handle;
@@ -174,7 +174,7 @@ FT_HANDLE Ft60xSim::OpenHandle() const {
 
 // --- the library's calls -------------------------------------------------------
 
-FT_STATUS Ft60xSim::CreateDeviceInfoList(LPDWORD numDevices) {
+FT_STATUS FT60xSim::CreateDeviceInfoList(LPDWORD numDevices) {
   std::lock_guard<std::mutex> lk(m_);
   FT_STATUS st = Enter(Call::CreateDeviceInfoList);
   const ULONG count = present_ ? 1 : 0;
@@ -183,7 +183,7 @@ FT_STATUS Ft60xSim::CreateDeviceInfoList(LPDWORD numDevices) {
   return Logged(Call::CreateDeviceInfoList, 0, count, st);
 }
 
-FT_STATUS Ft60xSim::Create(PVOID arg, ULONG flags, FT_HANDLE* handle) {
+FT_STATUS FT60xSim::Create(PVOID arg, ULONG flags, FT_HANDLE* handle) {
   std::lock_guard<std::mutex> lk(m_);
   Failure failure{};
   FT_STATUS st = Enter(Call::Create, &failure);
@@ -203,7 +203,7 @@ FT_STATUS Ft60xSim::Create(PVOID arg, ULONG flags, FT_HANDLE* handle) {
   return Logged(Call::Create, 0, flags, st);
 }
 
-FT_STATUS Ft60xSim::Close(FT_HANDLE handle) {
+FT_STATUS FT60xSim::Close(FT_HANDLE handle) {
   std::lock_guard<std::mutex> lk(m_);
   FT_STATUS st = Enter(Call::Close);
   auto it = std::find_if(handles_.begin(), handles_.end(), [&](const HandleEntry& h) { return h.handle == handle; });
@@ -219,14 +219,14 @@ FT_STATUS Ft60xSim::Close(FT_HANDLE handle) {
   return Logged(Call::Close, 0, 0, st);
 }
 
-FT_STATUS Ft60xSim::SetSuspendTimeout(FT_HANDLE handle, ULONG timeout) {
+FT_STATUS FT60xSim::SetSuspendTimeout(FT_HANDLE handle, ULONG timeout) {
   std::lock_guard<std::mutex> lk(m_);
   FT_STATUS st = Enter(Call::SetSuspendTimeout);
   if (st == FT_OK) st = CheckHandle(handle);
   return Logged(Call::SetSuspendTimeout, 0, timeout, st);
 }
 
-FT_STATUS Ft60xSim::SetPipeTimeout(FT_HANDLE handle, UCHAR pipe, ULONG timeoutMs) {
+FT_STATUS FT60xSim::SetPipeTimeout(FT_HANDLE handle, UCHAR pipe, ULONG timeoutMs) {
   std::lock_guard<std::mutex> lk(m_);
   FT_STATUS st = Enter(Call::SetPipeTimeout);
   if (st == FT_OK) st = CheckHandle(handle);
@@ -235,7 +235,7 @@ FT_STATUS Ft60xSim::SetPipeTimeout(FT_HANDLE handle, UCHAR pipe, ULONG timeoutMs
   return Logged(Call::SetPipeTimeout, pipe, timeoutMs, st);
 }
 
-FT_STATUS Ft60xSim::SetStreamPipe(FT_HANDLE handle, BOOLEAN, BOOLEAN, UCHAR pipe, ULONG size) {
+FT_STATUS FT60xSim::SetStreamPipe(FT_HANDLE handle, BOOLEAN, BOOLEAN, UCHAR pipe, ULONG size) {
   std::lock_guard<std::mutex> lk(m_);
   FT_STATUS st = Enter(Call::SetStreamPipe);
   if (st == FT_OK) st = CheckHandle(handle);
@@ -243,7 +243,7 @@ FT_STATUS Ft60xSim::SetStreamPipe(FT_HANDLE handle, BOOLEAN, BOOLEAN, UCHAR pipe
   return Logged(Call::SetStreamPipe, pipe, size, st);
 }
 
-FT_STATUS Ft60xSim::ClearStreamPipe(FT_HANDLE handle, BOOLEAN, BOOLEAN, UCHAR pipe) {
+FT_STATUS FT60xSim::ClearStreamPipe(FT_HANDLE handle, BOOLEAN, BOOLEAN, UCHAR pipe) {
   std::lock_guard<std::mutex> lk(m_);
   FT_STATUS st = Enter(Call::ClearStreamPipe);
   if (st == FT_OK) st = CheckHandle(handle);
@@ -251,7 +251,7 @@ FT_STATUS Ft60xSim::ClearStreamPipe(FT_HANDLE handle, BOOLEAN, BOOLEAN, UCHAR pi
   return Logged(Call::ClearStreamPipe, pipe, 0, st);
 }
 
-FT_STATUS Ft60xSim::ReadPipe(Call call, FT_HANDLE handle, UCHAR pipe, PUCHAR buffer, ULONG length, PULONG transferred,
+FT_STATUS FT60xSim::ReadPipe(Call call, FT_HANDLE handle, UCHAR pipe, PUCHAR buffer, ULONG length, PULONG transferred,
                              LPOVERLAPPED overlapped) {
   std::unique_lock<std::mutex> lk(m_);
   FT_STATUS st = Enter(call);
@@ -275,7 +275,7 @@ FT_STATUS Ft60xSim::ReadPipe(Call call, FT_HANDLE handle, UCHAR pipe, PUCHAR buf
   return t->status;
 }
 
-FT_STATUS Ft60xSim::WritePipe(FT_HANDLE handle, UCHAR pipe, PUCHAR buffer, ULONG length, PULONG transferred,
+FT_STATUS FT60xSim::WritePipe(FT_HANDLE handle, UCHAR pipe, PUCHAR buffer, ULONG length, PULONG transferred,
                               LPOVERLAPPED overlapped) {
   std::unique_lock<std::mutex> lk(m_);
   FT_STATUS st = Enter(Call::WritePipe);
@@ -305,7 +305,7 @@ FT_STATUS Ft60xSim::WritePipe(FT_HANDLE handle, UCHAR pipe, PUCHAR buffer, ULONG
   return Logged(Call::WritePipe, pipe, length, t->status);
 }
 
-FT_STATUS Ft60xSim::InitializeOverlapped(FT_HANDLE handle, LPOVERLAPPED overlapped) {
+FT_STATUS FT60xSim::InitializeOverlapped(FT_HANDLE handle, LPOVERLAPPED overlapped) {
   std::lock_guard<std::mutex> lk(m_);
   FT_STATUS st = Enter(Call::InitializeOverlapped);
   if (st == FT_OK) st = CheckHandle(handle);
@@ -322,7 +322,7 @@ FT_STATUS Ft60xSim::InitializeOverlapped(FT_HANDLE handle, LPOVERLAPPED overlapp
   return Logged(Call::InitializeOverlapped, 0, 0, st);
 }
 
-FT_STATUS Ft60xSim::GetOverlappedResult(FT_HANDLE handle, LPOVERLAPPED overlapped, PULONG transferred, BOOL wait) {
+FT_STATUS FT60xSim::GetOverlappedResult(FT_HANDLE handle, LPOVERLAPPED overlapped, PULONG transferred, BOOL wait) {
   std::unique_lock<std::mutex> lk(m_);
   FT_STATUS st = Enter(Call::GetOverlappedResult);
   if (st == FT_OK) st = CheckHandle(handle);
@@ -341,7 +341,7 @@ FT_STATUS Ft60xSim::GetOverlappedResult(FT_HANDLE handle, LPOVERLAPPED overlappe
   return t->status;
 }
 
-FT_STATUS Ft60xSim::ReleaseOverlapped(FT_HANDLE handle, LPOVERLAPPED overlapped) {
+FT_STATUS FT60xSim::ReleaseOverlapped(FT_HANDLE handle, LPOVERLAPPED overlapped) {
   std::lock_guard<std::mutex> lk(m_);
   FT_STATUS st = Enter(Call::ReleaseOverlapped);
   if (st == FT_OK) st = CheckHandle(handle);
@@ -355,7 +355,7 @@ FT_STATUS Ft60xSim::ReleaseOverlapped(FT_HANDLE handle, LPOVERLAPPED overlapped)
   return Logged(Call::ReleaseOverlapped, 0, 0, st);
 }
 
-FT_STATUS Ft60xSim::AbortPipe(FT_HANDLE handle, UCHAR pipe) {
+FT_STATUS FT60xSim::AbortPipe(FT_HANDLE handle, UCHAR pipe) {
   std::lock_guard<std::mutex> lk(m_);
   FT_STATUS st = Enter(Call::AbortPipe);
   if (st == FT_OK) st = CheckHandle(handle);
@@ -364,7 +364,7 @@ FT_STATUS Ft60xSim::AbortPipe(FT_HANDLE handle, UCHAR pipe) {
   return Logged(Call::AbortPipe, pipe, 0, st);
 }
 
-FT_STATUS Ft60xSim::CycleDevicePort(FT_HANDLE handle) {
+FT_STATUS FT60xSim::CycleDevicePort(FT_HANDLE handle) {
   std::lock_guard<std::mutex> lk(m_);
   FT_STATUS st = Enter(Call::CycleDevicePort);
   if (st == FT_OK) st = CheckHandle(handle);
@@ -379,7 +379,7 @@ FT_STATUS Ft60xSim::CycleDevicePort(FT_HANDLE handle) {
 
 // --- inner working -------------------------------------------------------------
 
-FT_STATUS Ft60xSim::Enter(Call call, Failure* failure) {
+FT_STATUS FT60xSim::Enter(Call call, Failure* failure) {
   ++counts_[Index(call)];
   ExpireDue();
   auto& queued = failures_[Index(call)];
@@ -390,19 +390,19 @@ FT_STATUS Ft60xSim::Enter(Call call, Failure* failure) {
   return f.status;
 }
 
-FT_STATUS Ft60xSim::Logged(Call call, UCHAR pipe, ULONG value, FT_STATUS result) {
+FT_STATUS FT60xSim::Logged(Call call, UCHAR pipe, ULONG value, FT_STATUS result) {
   if (!IsStreamTraffic(call)) log_.push_back({call, pipe, value, result});
   return result;
 }
 
-FT_STATUS Ft60xSim::CheckHandle(FT_HANDLE handle) const {
+FT_STATUS FT60xSim::CheckHandle(FT_HANDLE handle) const {
   for (const auto& h : handles_)
     if (h.handle == handle) return h.live ? FT_OK : FT_DEVICE_NOT_FOUND;
   if (handle) ++staleCalls_;
   return FT_INVALID_HANDLE;
 }
 
-FT_HANDLE Ft60xSim::IssueHandle(bool live) {
+FT_HANDLE FT60xSim::IssueHandle(bool live) {
   // Never reused, so a stale handle is told apart from the current one.
   static std::atomic<std::uintptr_t> serial{0};
   auto h = reinterpret_cast<FT_HANDLE>(0x5A000000u + 0x10u * ++serial);
@@ -410,25 +410,25 @@ FT_HANDLE Ft60xSim::IssueHandle(bool live) {
   return h;
 }
 
-Ft60xSim::TransferPtr Ft60xSim::FindRecord(FT_HANDLE handle, LPOVERLAPPED overlapped) const {
+FT60xSim::TransferPtr FT60xSim::FindRecord(FT_HANDLE handle, LPOVERLAPPED overlapped) const {
   auto it = records_.find(overlapped);
   if (it == records_.end() || it->second->owner != handle) return nullptr;
   return it->second;
 }
 
-Ft60xSim::TimePoint Ft60xSim::DeadlineFor(UCHAR pipe) const {
+FT60xSim::TimePoint FT60xSim::DeadlineFor(UCHAR pipe) const {
   const ULONG ms = pipe == common::kPipeStreamIn ? pipeTimeout_[1] : pipeTimeout_[0];
   if (ms == 0 || timeoutScale_ <= 0) return TimePoint::max();
   const std::chrono::duration<double, std::milli> scaled(ms * timeoutScale_);
   return std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(scaled);
 }
 
-void Ft60xSim::PostRead(const TransferPtr& t) {
+void FT60xSim::PostRead(const TransferPtr& t) {
   reads_.push_back(t);
   Pump();
 }
 
-void Ft60xSim::PostWrite(const TransferPtr& t) {
+void FT60xSim::PostWrite(const TransferPtr& t) {
   if (holdWrites_) {
     writes_.push_back(t);
   } else {
@@ -438,12 +438,12 @@ void Ft60xSim::PostWrite(const TransferPtr& t) {
 
 // Fills reads strictly in posting order: a later read gets nothing while an
 // earlier one still waits.
-void Ft60xSim::Pump() {
+void FT60xSim::Pump() {
   while (!reads_.empty() && Fill(*reads_.front())) reads_.pop_front();
 }
 
 // Feeds one read from the script, then from the peer; true once it completed.
-bool Ft60xSim::Fill(Transfer& t) {
+bool FT60xSim::Fill(Transfer& t) {
   while (t.bytes < t.length) {
     if (!script_.empty()) {
       Step s = std::move(script_.front());
@@ -472,7 +472,7 @@ bool Ft60xSim::Fill(Transfer& t) {
   return true;
 }
 
-void Ft60xSim::Complete(Transfer& t, FT_STATUS status) {
+void FT60xSim::Complete(Transfer& t, FT_STATUS status) {
   t.status = status;
   t.state = State::Done;
   if (t.pipe == common::kPipeCommandOut) {
@@ -487,7 +487,7 @@ void Ft60xSim::Complete(Transfer& t, FT_STATUS status) {
 }
 
 template <typename Pred>
-void Ft60xSim::EndWhere(Pred pred, FT_STATUS status) {
+void FT60xSim::EndWhere(Pred pred, FT_STATUS status) {
   for (auto* q : {&reads_, &writes_}) {
     for (auto it = q->begin(); it != q->end();) {
       if (pred(**it)) {
@@ -501,7 +501,7 @@ void Ft60xSim::EndWhere(Pred pred, FT_STATUS status) {
   Pump();  // a read behind an ended one may now be fed
 }
 
-void Ft60xSim::ExpireDue() {
+void FT60xSim::ExpireDue() {
   const auto now = std::chrono::steady_clock::now();
   bool due = false;
   for (auto* q : {&reads_, &writes_})
@@ -511,7 +511,7 @@ void Ft60xSim::ExpireDue() {
 
 // Blocks on the condition variable until t completes; its own time-out, if
 // any, bounds each wait.
-void Ft60xSim::Await(std::unique_lock<std::mutex>& lk, Transfer& t) {
+void FT60xSim::Await(std::unique_lock<std::mutex>& lk, Transfer& t) {
   ++blocked_;
   cv_.notify_all();
   while (t.state == State::Pending) {

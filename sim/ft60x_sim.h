@@ -14,14 +14,14 @@
 #include "platform/ft60x.h"
 
 // A simulated FT60x bridge with one device behind it: pipe 0x02 out, pipe
-// 0x82 in. The link code reaches it through Ft60xBridge(); tests script it
+// 0x82 in. The link code reaches it through FT60xBridge(); tests script it
 // from their own thread while the link code calls from a pool thread.
 namespace sim {
 
 using ft60x::FT_HANDLE;
 using ft60x::FT_STATUS;
 
-class Ft60xSim {
+class FT60xSim {
  public:
   // The far end of the bridge (the receiver). Called with the device locked:
   // it must not call back into the device, PeerReady included.
@@ -57,12 +57,12 @@ class Ft60xSim {
     FT_STATUS status;
   };
 
-  // The new device is the one Ft60xBridge() reaches; one at a time, and it
+  // The new device is the one FT60xBridge() reaches; one at a time, and it
   // must outlive every caller.
-  Ft60xSim();
-  ~Ft60xSim();
-  Ft60xSim(const Ft60xSim&) = delete;
-  Ft60xSim& operator=(const Ft60xSim&) = delete;
+  FT60xSim();
+  ~FT60xSim();
+  FT60xSim(const FT60xSim&) = delete;
+  FT60xSim& operator=(const FT60xSim&) = delete;
 
   // Presence. Unplugging ends pending transfers with FT_IO_ERROR and kills
   // the open handle; after Plug the device can be opened anew.
@@ -112,7 +112,7 @@ class Ft60xSim {
   // Calls made with a handle that was closed before (or never issued).
   int StaleHandleCalls() const { return staleCalls_.load(); }
 
-  // The library's calls, as Ft60xBridge() forwards them.
+  // The library's calls, as FT60xBridge() forwards them.
   FT_STATUS CreateDeviceInfoList(LPDWORD numDevices);
   FT_STATUS Create(PVOID arg, ULONG flags, FT_HANDLE* handle);
   FT_STATUS Close(FT_HANDLE handle);
@@ -212,6 +212,6 @@ class Ft60xSim {
 
 // The library table of the current simulated device, with the library's
 // calling convention; without a device it is a library with nothing attached.
-const ft60x::Api& Ft60xBridge();
+const ft60x::Api& FT60xBridge();
 
 }  // namespace sim

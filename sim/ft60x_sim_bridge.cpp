@@ -8,13 +8,13 @@
 namespace sim {
 
 using namespace ft60x;
-using Call = Ft60xSim::Call;
+using Call = FT60xSim::Call;
 
 namespace {
 
-std::atomic<Ft60xSim*> g_device{nullptr};
+std::atomic<FT60xSim*> g_device{nullptr};
 
-Ft60xSim* Device() { return g_device.load(std::memory_order_acquire); }
+FT60xSim* Device() { return g_device.load(std::memory_order_acquire); }
 
 // With no device attached: a library with nothing behind it.
 FT_STATUS Unattached(Call call) { return call == Call::Create ? FT_DEVICE_NOT_FOUND : FT_INVALID_HANDLE; }
@@ -30,7 +30,7 @@ FT_STATUS Unattached(Call, LPDWORD numDevices) {
 
 #define KXJ_SIM_CALL(name, params, args)          \
   FT_STATUS KXJ_STDCALL name params {             \
-    if (Ft60xSim* d = Device()) return d->name args; \
+    if (FT60xSim* d = Device()) return d->name args; \
     return Unattached(Call::name, KXJ_SIM_ARGS args); \
   }
 #define KXJ_SIM_ARGS(...) __VA_ARGS__
@@ -46,8 +46,8 @@ constexpr Api kSimApi = {
 
 }  // namespace
 
-void SetFt60xBridgeDevice(Ft60xSim* device) { g_device.store(device, std::memory_order_release); }
+void SetFT60xBridgeDevice(FT60xSim* device) { g_device.store(device, std::memory_order_release); }
 
-const Api& Ft60xBridge() { return kSimApi; }
+const Api& FT60xBridge() { return kSimApi; }
 
 }  // namespace sim

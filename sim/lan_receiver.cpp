@@ -70,7 +70,7 @@ std::uint32_t ReceiverTestAddress(std::uint32_t ordinal) {
 #endif
 }
 
-LanReceiver::Format LanReceiver::FormatOf(std::uint8_t code) {
+LANReceiver::Format LANReceiver::FormatOf(std::uint8_t code) {
   switch (code) {
     case 0x07: return {359, 0x7F800, true, false};
     case 0x0F: return {718, 0xFF000, true, true};
@@ -80,7 +80,7 @@ LanReceiver::Format LanReceiver::FormatOf(std::uint8_t code) {
 }
 
 // Frames on the command channel carry no length: the opcode tells it.
-std::size_t LanReceiver::FrameLength(std::uint8_t op) {
+std::size_t LANReceiver::FrameLength(std::uint8_t op) {
   switch (op) {
     case 0x12: return 6;
     case 0x15:
@@ -96,9 +96,9 @@ std::size_t LanReceiver::FrameLength(std::uint8_t op) {
   }
 }
 
-LanReceiver::LanReceiver(ReceiverEngine& engine, std::uint32_t address) : engine_(engine), address_(address) {}
+LANReceiver::LANReceiver(ReceiverEngine& engine, std::uint32_t address) : engine_(engine), address_(address) {}
 
-LanReceiver::~LanReceiver() {
+LANReceiver::~LANReceiver() {
   std::vector<std::shared_ptr<Connection>> conns;
   {
     std::lock_guard<std::mutex> lk(m_);
@@ -121,7 +121,7 @@ LanReceiver::~LanReceiver() {
   if (udpStreamer_.joinable()) udpStreamer_.join();
 }
 
-bool LanReceiver::Start() {
+bool LANReceiver::Start() {
   const net::SocketHandle u = net::socket(net::kAfInet, net::kSockDgram, net::kIpprotoUdp);
   if (u == net::kInvalidSocket) return false;
   if (!Bind(u, {address_, net::htons(kUDPPort)})) {
@@ -129,12 +129,12 @@ bool LanReceiver::Start() {
     return false;
   }
   udp_ = u;
-  udpReader_ = std::thread(&LanReceiver::UdpReadLoop, this, u);
-  udpStreamer_ = std::thread(&LanReceiver::UdpStreamLoop, this, u);
+  udpReader_ = std::thread(&LANReceiver::UDPReadLoop, this, u);
+  udpStreamer_ = std::thread(&LANReceiver::UDPStreamLoop, this, u);
   return OpenListener(Listening::Accept);
 }
 
-bool LanReceiver::OpenListener(Listening mode) {
+bool LANReceiver::OpenListener(Listening mode) {
   if (mode == Listening::Refuse) return true;
   const net::SocketHandle l = net::WSASocketW(net::kAfInet, net::kSockStream, net::kIpprotoTcp);
   if (l == net::kInvalidSocket) return false;
@@ -151,12 +151,12 @@ bool LanReceiver::OpenListener(Listening mode) {
     stallPeer_ = net::WSASocketW(net::kAfInet, net::kSockStream, net::kIpprotoTcp);
     net::connect(stallPeer_, at);
   } else {
-    acceptor_ = std::thread(&LanReceiver::AcceptLoop, this, l);
+    acceptor_ = std::thread(&LANReceiver::AcceptLoop, this, l);
   }
   return true;
 }
 
-void LanReceiver::CloseListener() {
+void LANReceiver::CloseListener() {
   std::thread acceptor;
   {
     std::lock_guard<std::mutex> lk(m_);
@@ -169,7 +169,7 @@ void LanReceiver::CloseListener() {
   if (acceptor.joinable()) acceptor.join();
 }
 
-void LanReceiver::SetListening(Listening l) {
+void LANReceiver::SetListening(Listening l) {
   CloseListener();
   {
     std::lock_guard<std::mutex> lk(m_);
@@ -178,7 +178,7 @@ void LanReceiver::SetListening(Listening l) {
   OpenListener(l);
 }
 
-void LanReceiver::AcceptLoop(net::SocketHandle listener) {
+void LANReceiver::AcceptLoop(net::SocketHandle listener) {
   for (;;) {
     const net::SocketHandle s = net::accept(listener, nullptr);
     if (s == net::kInvalidSocket) return;  // the listener was closed
@@ -191,12 +191,12 @@ void LanReceiver::AcceptLoop(net::SocketHandle listener) {
     }
     ++connections_;
     conns_.push_back(c);
-    c->reader = std::thread(&LanReceiver::ReadLoop, this, c);
-    c->streamer = std::thread(&LanReceiver::StreamLoop, this, c);
+    c->reader = std::thread(&LANReceiver::ReadLoop, this, c);
+    c->streamer = std::thread(&LANReceiver::StreamLoop, this, c);
   }
 }
 
-void LanReceiver::CloseConnection(Connection& c) {
+void LANReceiver::CloseConnection(Connection& c) {
   net::SocketHandle s;
   {
     std::lock_guard<std::mutex> lk(m_);
@@ -208,7 +208,7 @@ void LanReceiver::CloseConnection(Connection& c) {
   ShutAndClose(s);
 }
 
-void LanReceiver::DropConnections() {
+void LANReceiver::DropConnections() {
   std::vector<std::shared_ptr<Connection>> conns;
   {
     std::lock_guard<std::mutex> lk(m_);
@@ -217,7 +217,7 @@ void LanReceiver::DropConnections() {
   for (auto& c : conns) CloseConnection(*c);
 }
 
-void LanReceiver::ReadLoop(std::shared_ptr<Connection> c) {
+void LANReceiver::ReadLoop(std::shared_ptr<Connection> c) {
   std::vector<std::uint8_t> pending;
   std::uint8_t buf[4096];
   for (;;) {
@@ -231,14 +231,14 @@ void LanReceiver::ReadLoop(std::shared_ptr<Connection> c) {
         break;
       }
       if (pending.size() < len) break;
-      OnTcpFrame(*c, pending.data(), len);
+      OnTCPFrame(*c, pending.data(), len);
       pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(len));
     }
   }
   CloseConnection(*c);
 }
 
-void LanReceiver::OnTcpFrame(Connection& c, const std::uint8_t* f, std::size_t n) {
+void LANReceiver::OnTCPFrame(Connection& c, const std::uint8_t* f, std::size_t n) {
   engine_.OnCommandFrame(f, n, FrameLink::LAN);
   const std::uint8_t op = f[4];
   if (op == 0x12) {
@@ -267,21 +267,21 @@ void LanReceiver::OnTcpFrame(Connection& c, const std::uint8_t* f, std::size_t n
   cv_.notify_all();
 }
 
-bool LanReceiver::AwaitBlock(std::unique_lock<std::mutex>& lk, const Stream& stream, bool& connectionClosed) {
+bool LANReceiver::AwaitBlock(std::unique_lock<std::mutex>& lk, const Stream& stream, bool& connectionClosed) {
   cv_.wait(lk, [&] { return stopping_ || connectionClosed || (stream.on && streaming_ && budget_ != 0); });
   if (stopping_ || connectionClosed) return false;
   if (budget_ > 0) --budget_;
   return true;
 }
 
-LanReceiver::BlockFault LanReceiver::TakeFault() {
+LANReceiver::BlockFault LANReceiver::TakeFault() {
   if (faults_.empty()) return {};
   const BlockFault f = faults_.front();
   faults_.erase(faults_.begin());
   return f;
 }
 
-void LanReceiver::Pace(std::chrono::steady_clock::time_point& next) {
+void LANReceiver::Pace(std::chrono::steady_clock::time_point& next) {
   double pace;
   {
     std::lock_guard<std::mutex> lk(m_);
@@ -294,7 +294,7 @@ void LanReceiver::Pace(std::chrono::steady_clock::time_point& next) {
   if (next > now) std::this_thread::sleep_until(next);
 }
 
-void LanReceiver::StreamLoop(std::shared_ptr<Connection> c) {
+void LANReceiver::StreamLoop(std::shared_ptr<Connection> c) {
   std::vector<std::uint8_t> block(kMaxBlock);
   auto next = std::chrono::steady_clock::now();
   for (;;) {
@@ -322,7 +322,7 @@ void LanReceiver::StreamLoop(std::shared_ptr<Connection> c) {
   }
 }
 
-void LanReceiver::BuildBlock(Stream& s, const BlockFault& fault, std::uint8_t* out) {
+void LANReceiver::BuildBlock(Stream& s, const BlockFault& fault, std::uint8_t* out) {
   const Format& f = s.format;
   std::uint8_t* p = out;
   // A bad block's samples matter to nobody: it goes out without them, fast.
@@ -363,7 +363,7 @@ void LanReceiver::BuildBlock(Stream& s, const BlockFault& fault, std::uint8_t* o
   }
 }
 
-void LanReceiver::UdpReadLoop(net::SocketHandle udp) {
+void LANReceiver::UDPReadLoop(net::SocketHandle udp) {
   std::uint8_t buf[64];
   for (;;) {
     net::Ipv4Endpoint from;
@@ -397,7 +397,7 @@ void LanReceiver::UdpReadLoop(net::SocketHandle udp) {
   }
 }
 
-void LanReceiver::UdpStreamLoop(net::SocketHandle udp) {
+void LANReceiver::UDPStreamLoop(net::SocketHandle udp) {
   std::vector<std::uint8_t> block(kMaxBlock + kDatagram);
   std::uint8_t datagram[kDatagram + 64];
   auto next = std::chrono::steady_clock::now();
@@ -434,7 +434,7 @@ void LanReceiver::UdpStreamLoop(net::SocketHandle udp) {
   }
 }
 
-void LanReceiver::SendForeignDatagram() {
+void LANReceiver::SendForeignDatagram() {
   net::Ipv4Endpoint to;
   {
     std::lock_guard<std::mutex> lk(m_);
@@ -449,73 +449,73 @@ void LanReceiver::SendForeignDatagram() {
   net::closesocket(s);
 }
 
-void LanReceiver::SetIdentifyAnswer(IdentifyAnswer a) {
+void LANReceiver::SetIdentifyAnswer(IdentifyAnswer a) {
   std::lock_guard<std::mutex> lk(m_);
   identify_ = a;
 }
-void LanReceiver::SetProbeAnswer(ProbeAnswer a) {
+void LANReceiver::SetProbeAnswer(ProbeAnswer a) {
   std::lock_guard<std::mutex> lk(m_);
   probe_ = a;
 }
-void LanReceiver::SetStreaming(bool on) {
+void LANReceiver::SetStreaming(bool on) {
   {
     std::lock_guard<std::mutex> lk(m_);
     streaming_ = on;
   }
   cv_.notify_all();
 }
-void LanReceiver::SetBlockBudget(std::int64_t blocks) {
+void LANReceiver::SetBlockBudget(std::int64_t blocks) {
   {
     std::lock_guard<std::mutex> lk(m_);
     budget_ = blocks;
   }
   cv_.notify_all();
 }
-void LanReceiver::AddBlocks(std::int64_t blocks) {
+void LANReceiver::AddBlocks(std::int64_t blocks) {
   {
     std::lock_guard<std::mutex> lk(m_);
     budget_ = std::max<std::int64_t>(budget_, 0) + blocks;
   }
   cv_.notify_all();
 }
-void LanReceiver::SetPace(double blocksPerSecond) {
+void LANReceiver::SetPace(double blocksPerSecond) {
   std::lock_guard<std::mutex> lk(m_);
   pace_ = blocksPerSecond;
 }
-void LanReceiver::QueueBlockFault(const BlockFault& f, int count) {
+void LANReceiver::QueueBlockFault(const BlockFault& f, int count) {
   std::lock_guard<std::mutex> lk(m_);
   faults_.insert(faults_.end(), static_cast<std::size_t>(count), f);
 }
-void LanReceiver::SetReplyCountOnce(std::uint32_t count) {
+void LANReceiver::SetReplyCountOnce(std::uint32_t count) {
   std::lock_guard<std::mutex> lk(m_);
   replyCountOnce_ = count;
 }
-void LanReceiver::QueueUdpPlan(std::vector<Datagram> plan) {
+void LANReceiver::QueueUDPPlan(std::vector<Datagram> plan) {
   std::lock_guard<std::mutex> lk(m_);
   udpPlans_.push_back(std::move(plan));
 }
 
-int LanReceiver::Connections() const {
+int LANReceiver::Connections() const {
   std::lock_guard<std::mutex> lk(m_);
   return connections_;
 }
-int LanReceiver::IdentifyRequests() const {
+int LANReceiver::IdentifyRequests() const {
   std::lock_guard<std::mutex> lk(m_);
   return identifies_;
 }
-int LanReceiver::Probes() const {
+int LANReceiver::Probes() const {
   std::lock_guard<std::mutex> lk(m_);
   return probes_;
 }
-std::uint64_t LanReceiver::BlocksSent() const {
+std::uint64_t LANReceiver::BlocksSent() const {
   std::lock_guard<std::mutex> lk(m_);
   return blocksSent_;
 }
-std::uint64_t LanReceiver::UdpBlocksSent() const {
+std::uint64_t LANReceiver::UDPBlocksSent() const {
   std::lock_guard<std::mutex> lk(m_);
   return udpBlocksSent_;
 }
-bool LanReceiver::UdpStreaming() const {
+bool LANReceiver::UDPStreaming() const {
   std::lock_guard<std::mutex> lk(m_);
   return udpStream_.on;
 }

@@ -18,7 +18,7 @@
 // socket layer (net::), which the caller starts.
 namespace sim {
 
-class LanReceiver {
+class LANReceiver {
  public:
   enum class IdentifyAnswer { Full, Silent, ElevenBytes };
   enum class ProbeAnswer { Full, Silent, EightBytes, WrongCode };
@@ -39,10 +39,10 @@ class LanReceiver {
   };
 
   // `address`: in network order, in 127.0.0.0/8.
-  LanReceiver(ReceiverEngine& engine, std::uint32_t address);
-  ~LanReceiver();
-  LanReceiver(const LanReceiver&) = delete;
-  LanReceiver& operator=(const LanReceiver&) = delete;
+  LANReceiver(ReceiverEngine& engine, std::uint32_t address);
+  ~LANReceiver();
+  LANReceiver(const LANReceiver&) = delete;
+  LANReceiver& operator=(const LANReceiver&) = delete;
 
   // Binds the TCP and UDP ports; false when either cannot be bound.
   bool Start();
@@ -65,7 +65,7 @@ class LanReceiver {
   void SetReplyCountOnce(std::uint32_t count);
   // The datagrams of a coming UDP block, in sending order: plans are taken
   // one per block in the order given; a block without one sends all in order.
-  void QueueUdpPlan(std::vector<Datagram> plan);
+  void QueueUDPPlan(std::vector<Datagram> plan);
   // A well-formed datagram of index 0 from another port, to the UDP
   // stream's target.
   void SendForeignDatagram();
@@ -76,8 +76,8 @@ class LanReceiver {
   int IdentifyRequests() const;
   int Probes() const;
   std::uint64_t BlocksSent() const;
-  std::uint64_t UdpBlocksSent() const;
-  bool UdpStreaming() const;
+  std::uint64_t UDPBlocksSent() const;
+  bool UDPStreaming() const;
 
  private:
   struct Format {
@@ -109,9 +109,9 @@ class LanReceiver {
   void AcceptLoop(net::SocketHandle listener);
   void ReadLoop(std::shared_ptr<Connection> c);
   void StreamLoop(std::shared_ptr<Connection> c);
-  void OnTcpFrame(Connection& c, const std::uint8_t* f, std::size_t n);
-  void UdpReadLoop(net::SocketHandle udp);
-  void UdpStreamLoop(net::SocketHandle udp);
+  void OnTCPFrame(Connection& c, const std::uint8_t* f, std::size_t n);
+  void UDPReadLoop(net::SocketHandle udp);
+  void UDPStreamLoop(net::SocketHandle udp);
   void CloseConnection(Connection& c);
 
   // Under m_: waits until a block may go out on `stream` (or stopping).

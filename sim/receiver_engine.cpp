@@ -123,7 +123,7 @@ std::uint32_t ReceiverEngine::NextStatusForBlock(std::vector<SimReply>& replies,
 }
 
 std::uint32_t ReceiverEngine::StatusWordLocked() const {
-  const std::uint32_t g = static_cast<std::uint32_t>(registers_.GpsField(gps)) & 0x3FFF;
+  const std::uint32_t g = static_cast<std::uint32_t>(registers_.GPSField(gps)) & 0x3FFF;
   return static_cast<std::uint8_t>(temperature) | g << 8 | (overload1 ? 1u << 22 : 0) | (overload2 ? 1u << 23 : 0) |
          static_cast<std::uint32_t>(tag_) << 24;
 }

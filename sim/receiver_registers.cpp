@@ -51,7 +51,7 @@ std::optional<std::uint32_t> ReceiverRegisters::Apply(std::uint8_t op, const std
   }
 }
 
-std::int16_t ReceiverRegisters::GpsField(std::int16_t disciplinedHalfHz) const {
+std::int16_t ReceiverRegisters::GPSField(std::int16_t disciplinedHalfHz) const {
   if (clock_ & 0x8000) return Clamped14(static_cast<std::int16_t>(reg16_[0]));
   return disciplinedHalfHz;
 }

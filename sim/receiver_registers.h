@@ -27,7 +27,7 @@ class ReceiverRegisters {
   // The 14-bit GPS field of the status word: the disciplined offset in
   // half-hertz steps with GPS on, the manual correction (tenths of a hertz)
   // with GPS off, within the field (-8191 .. 8191: -8192 means no value).
-  std::int16_t GpsField(std::int16_t disciplinedHalfHz) const;
+  std::int16_t GPSField(std::int16_t disciplinedHalfHz) const;
 
  private:
   std::array<std::uint16_t, 8> reg16_{};

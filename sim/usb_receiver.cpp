@@ -25,7 +25,7 @@ void Put24(std::uint8_t* p, std::int32_t v) {
 
 }  // namespace
 
-void UsbReceiver::ExpectedHostSample(int channel, std::uint64_t k, bool sixteenBit, std::uint8_t* out) {
+void USBReceiver::ExpectedHostSample(int channel, std::uint64_t k, bool sixteenBit, std::uint8_t* out) {
   const std::int32_t i = ReceiverEngine::SampleI(channel, k, sixteenBit);
   const std::int32_t q = ReceiverEngine::SampleQ(channel, k, sixteenBit);
   if (sixteenBit) {
@@ -39,7 +39,7 @@ void UsbReceiver::ExpectedHostSample(int channel, std::uint64_t k, bool sixteenB
   }
 }
 
-void UsbReceiver::FillPacket(std::uint8_t* p) {
+void USBReceiver::FillPacket(std::uint8_t* p) {
   const StreamLayout layout = StreamLayout::FromConfig(engine_.StreamConfig(1));
   Put32(p, seq_++);
   std::uint8_t* payload = p + 4;
@@ -74,28 +74,28 @@ void UsbReceiver::FillPacket(std::uint8_t* p) {
   ++packets_;
 }
 
-std::size_t UsbReceiver::ProduceStream(std::uint8_t* dst, std::size_t maxPackets) {
+std::size_t USBReceiver::ProduceStream(std::uint8_t* dst, std::size_t maxPackets) {
   std::lock_guard<std::mutex> lk(m_);
   if (!streaming_) return 0;
   for (std::size_t i = 0; i < maxPackets; ++i) FillPacket(dst + i * 4096);
   return maxPackets;
 }
 
-void UsbReceiver::OnCommandFrame(const std::uint8_t* data, std::size_t size) {
+void USBReceiver::OnCommandFrame(const std::uint8_t* data, std::size_t size) {
   engine_.OnCommandFrame(data, size, FrameLink::USB);
 }
 
-void UsbReceiver::SetNextSequence(std::uint32_t seq) {
+void USBReceiver::SetNextSequence(std::uint32_t seq) {
   std::lock_guard<std::mutex> lk(m_);
   seq_ = seq;
 }
 
-void UsbReceiver::SetStreaming(bool on) {
+void USBReceiver::SetStreaming(bool on) {
   std::lock_guard<std::mutex> lk(m_);
   streaming_ = on;
 }
 
-std::uint64_t UsbReceiver::PacketsSent() const {
+std::uint64_t USBReceiver::PacketsSent() const {
   std::lock_guard<std::mutex> lk(m_);
   return packets_;
 }

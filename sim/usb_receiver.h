@@ -10,9 +10,9 @@
 // packets on pipe 0x82 in the format last set for the USB port.
 namespace sim {
 
-class UsbReceiver : public Ft60xSim::Peer {
+class USBReceiver : public FT60xSim::Peer {
  public:
-  explicit UsbReceiver(ReceiverEngine& engine) : engine_(engine) {}
+  explicit USBReceiver(ReceiverEngine& engine) : engine_(engine) {}
 
   std::size_t ProduceStream(std::uint8_t* dst, std::size_t maxPackets) override;
   void OnCommandFrame(const std::uint8_t* data, std::size_t size) override;

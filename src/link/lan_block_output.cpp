@@ -34,30 +34,30 @@ bool HasLANMagic(const std::uint8_t* trailer) {
 void PlaceLANSamples(const LANFormat& f, std::size_t offset, const std::uint8_t* src, std::size_t len, int half) {
   if (!f.expand16) {
     if (offset >= common::kSampleBlockBytes) return;
-    std::memcpy(IqOut1[half] + offset, src, std::min(len, common::kSampleBlockBytes - offset));
+    std::memcpy(IQOut1[half] + offset, src, std::min(len, common::kSampleBlockBytes - offset));
   } else if (f.twoChannels) {
     const HostSpan s = Span(offset, len, 8);
     if (s.room == 0) return;
-    Expand16Pairs(src, s.count, IqOut1[half] + s.first * common::kIQSampleBytes,
-                  IqOut2[half] + s.first * common::kIQSampleBytes, s.room);
+    Expand16Pairs(src, s.count, IQOut1[half] + s.first * common::kIQSampleBytes, IQOut2[half] + s.first * common::kIQSampleBytes,
+                  s.room);
   } else {
     const HostSpan s = Span(offset, len, 4);
     if (s.room == 0) return;
-    Expand16(src, s.count, IqOut1[half] + s.first * common::kIQSampleBytes, s.room);
+    Expand16(src, s.count, IQOut1[half] + s.first * common::kIQSampleBytes, s.room);
   }
 }
 
 void ClearLANSamples(const LANFormat& f, std::size_t offset, std::size_t len, int half) {
   if (!f.expand16) {
     if (offset >= common::kSampleBlockBytes) return;
-    std::memset(IqOut1[half] + offset, 0, std::min(len, common::kSampleBlockBytes - offset));
+    std::memset(IQOut1[half] + offset, 0, std::min(len, common::kSampleBlockBytes - offset));
     return;
   }
   const HostSpan s = Span(offset, len, f.twoChannels ? 8 : 4);
   if (s.room == 0) return;
   const std::size_t bytes = std::min(s.count, s.room) * common::kIQSampleBytes;
-  std::memset(IqOut1[half] + s.first * common::kIQSampleBytes, 0, bytes);
-  if (f.twoChannels) std::memset(IqOut2[half] + s.first * common::kIQSampleBytes, 0, bytes);
+  std::memset(IQOut1[half] + s.first * common::kIQSampleBytes, 0, bytes);
+  if (f.twoChannels) std::memset(IQOut2[half] + s.first * common::kIQSampleBytes, 0, bytes);
 }
 
 void DeliverLANBlock(const LANFormat& f, std::uint8_t* ch1, std::uint8_t* ch2) {

@@ -11,7 +11,7 @@ namespace rlink {
 bool HasLANMagic(const std::uint8_t* trailer);
 
 // Converts `len` sample bytes found at byte `offset` of a block into half
-// `half` of IqOut1 (and IqOut2 for two channels), where the format puts
+// `half` of IQOut1 (and IQOut2 for two channels), where the format puts
 // them: 24-bit bytes are copied, 16-bit words widened. Nothing is written
 // past the end of a host block.
 void PlaceLANSamples(const LANFormat& f, std::size_t offset, const std::uint8_t* src, std::size_t len, int half);

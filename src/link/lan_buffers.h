@@ -12,11 +12,11 @@ namespace rlink {
 inline constexpr int kLANRxSlotCount = 8;
 
 // TCP receive slots, one whole block each.
-extern std::uint8_t LanRxSlots[kLANRxSlotCount][kLANMaxBlockBytes];
+extern std::uint8_t LANRxSlots[kLANRxSlotCount][kLANMaxBlockBytes];
 // UDP receive slots, one datagram each.
-extern std::uint8_t UdpRxSlots[kLANMaxUnits][kUDPDatagramBytes];
+extern std::uint8_t UDPRxSlots[kLANMaxUnits][kUDPDatagramBytes];
 // Host blocks: channel 1 (or the only channel) and channel 2, two halves each.
-extern std::uint8_t IqOut1[2][common::kSampleBlockBytes];
-extern std::uint8_t IqOut2[2][common::kSampleBlockBytes];
+extern std::uint8_t IQOut1[2][common::kSampleBlockBytes];
+extern std::uint8_t IQOut2[2][common::kSampleBlockBytes];
 
 }  // namespace rlink

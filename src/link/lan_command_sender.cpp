@@ -110,13 +110,9 @@ void HandleLANTrailer(const std::uint8_t* trailer) {
     }
   }
 
-  common::QueueRef q = common::Take(common::LANCmdQueue);
-  if (!q) return;
-  if (!SenderReady(LANCmdReady, LanAckWait, common::LANTimeoutBlocks)) return;
-  if (LanSendStatus != 0) return;
-  if (q.list->Count() == 0) return;  // counted without the lock on purpose
-  SendQueueHead(
-      q, common::LANCmdCounter,
+  SendNextHead(
+      common::LANCmdQueue, SenderCells<std::int32_t>{LANCmdReady, LanAckWait, LanSendStatus, common::LANCmdCounter},
+      common::LANTimeoutBlocks,
       [](std::uint32_t n, const common::ReceiverCommand& c) { BuildLANCommandFrame(n, c, g_lanFrame); }, StartSend);
 }
 

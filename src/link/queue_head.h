@@ -59,4 +59,28 @@ void SendQueueHead(const common::QueueRef& q, common::Shared<std::uint32_t>& cou
   }
 }
 
+// One link's sender: its readiness, the calls it has waited for an
+// acknowledgement, the status of its write in flight and its frame counter.
+template <typename Count>
+struct SenderCells {
+  common::Shared<std::uint8_t>& ready;
+  common::Shared<Count>& waits;
+  common::Shared<std::int32_t>& writeStatus;
+  common::Shared<std::uint32_t>& counter;
+};
+
+// A sender's step once its last write is collected: the head goes out when
+// the queue exists, the sender is ready (or its acknowledgement time-out made
+// it so), no write is unfinished and the queue holds a command.
+template <typename Count, typename Build, typename Send>
+void SendNextHead(const common::CommandQueue& queue, const SenderCells<Count>& sender, std::uint32_t timeoutBlocks,
+                  Build&& build, Send&& send) {
+  common::QueueRef q = common::Take(queue);
+  if (!q) return;
+  if (!SenderReady(sender.ready, sender.waits, timeoutBlocks)) return;
+  if (sender.writeStatus != 0) return;
+  if (q.list->Count() == 0) return;  // counted without the lock on purpose
+  SendQueueHead(q, sender.counter, build, send);
+}
+
 }  // namespace rlink

@@ -67,9 +67,9 @@ struct Kernels {
   void (*expand16Pairs)(const std::uint8_t*, std::size_t, std::uint8_t*, std::uint8_t*);
 };
 constexpr Kernels kScalar{ConversionPath::Scalar, conversion::Expand16Scalar, conversion::Expand16PairsScalar};
-constexpr Kernels kSsse3{ConversionPath::Ssse3, conversion::Expand16Ssse3, conversion::Expand16PairsSsse3};
+constexpr Kernels kSSSE3{ConversionPath::SSSE3, conversion::Expand16SSSE3, conversion::Expand16PairsSSSE3};
 
-std::atomic<const Kernels*> g_kernels{conversion::CpuHasSsse3() ? &kSsse3 : &kScalar};
+std::atomic<const Kernels*> g_kernels{conversion::CPUHasSSSE3() ? &kSSSE3 : &kScalar};
 
 const Kernels& Active() { return *g_kernels.load(std::memory_order_relaxed); }
 
@@ -97,8 +97,8 @@ std::size_t Copy24(const std::uint8_t* samples, std::size_t count, std::uint8_t*
 ConversionPath ActiveConversionPath() { return Active().path; }
 
 bool SelectConversionPath(ConversionPath path) {
-  if (path == ConversionPath::Ssse3 && !conversion::CpuHasSsse3()) return false;
-  g_kernels.store(path == ConversionPath::Ssse3 ? &kSsse3 : &kScalar, std::memory_order_relaxed);
+  if (path == ConversionPath::SSSE3 && !conversion::CPUHasSSSE3()) return false;
+  g_kernels.store(path == ConversionPath::SSSE3 ? &kSSSE3 : &kScalar, std::memory_order_relaxed);
   return true;
 }
 

@@ -21,7 +21,7 @@ std::size_t Copy24(const std::uint8_t* samples, std::size_t count, std::uint8_t*
 
 // The code the 16-bit expansions run on: byte shuffles where the CPU has
 // SSSE3, chosen once at start-up, else the plain code. Both give the same bytes.
-enum class ConversionPath { Scalar, Ssse3 };
+enum class ConversionPath { Scalar, SSSE3 };
 ConversionPath ActiveConversionPath();
 // For tests and benchmarks, while no conversion runs: false (and nothing
 // changed) when the CPU lacks the path.

@@ -10,8 +10,8 @@ void Expand16Scalar(const std::uint8_t* words, std::size_t n, std::uint8_t* out)
 void Expand16PairsScalar(const std::uint8_t* words, std::size_t n, std::uint8_t* outA, std::uint8_t* outB);
 
 // False where the CPU cannot run the SSSE3 functions (or the build has none).
-bool CpuHasSsse3();
-void Expand16Ssse3(const std::uint8_t* words, std::size_t n, std::uint8_t* out);
-void Expand16PairsSsse3(const std::uint8_t* words, std::size_t n, std::uint8_t* outA, std::uint8_t* outB);
+bool CPUHasSSSE3();
+void Expand16SSSE3(const std::uint8_t* words, std::size_t n, std::uint8_t* out);
+void Expand16PairsSSSE3(const std::uint8_t* words, std::size_t n, std::uint8_t* outA, std::uint8_t* outB);
 
 }  // namespace rlink::conversion

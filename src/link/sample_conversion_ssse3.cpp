@@ -39,19 +39,19 @@ KXJ_SSSE3 inline __m128i Load(const std::uint8_t* p) { return _mm_loadu_si128(re
 
 }  // namespace
 
-bool CpuHasSsse3() {
+bool CPUHasSSSE3() {
   unsigned eax, ebx, ecx, edx;
   if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
   return (ecx & bit_SSSE3) != 0;
 }
 
-KXJ_SSSE3 void Expand16Ssse3(const std::uint8_t* words, std::size_t n, std::uint8_t* out) {
+KXJ_SSSE3 void Expand16SSSE3(const std::uint8_t* words, std::size_t n, std::uint8_t* out) {
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) ExpandEight(Load(words + 4 * i), Load(words + 4 * i + 16), out + 6 * i);
   Expand16Scalar(words + 4 * i, n - i, out + 6 * i);
 }
 
-KXJ_SSSE3 void Expand16PairsSsse3(const std::uint8_t* words, std::size_t n, std::uint8_t* outA,
+KXJ_SSSE3 void Expand16PairsSSSE3(const std::uint8_t* words, std::size_t n, std::uint8_t* outA,
                                   std::uint8_t* outB) {
   std::size_t k = 0;
   for (; k + 8 <= n; k += 8) {
@@ -72,9 +72,9 @@ KXJ_SSSE3 void Expand16PairsSsse3(const std::uint8_t* words, std::size_t n, std:
 #else
 
 namespace rlink::conversion {
-bool CpuHasSsse3() { return false; }
-void Expand16Ssse3(const std::uint8_t* words, std::size_t n, std::uint8_t* out) { Expand16Scalar(words, n, out); }
-void Expand16PairsSsse3(const std::uint8_t* words, std::size_t n, std::uint8_t* outA, std::uint8_t* outB) {
+bool CPUHasSSSE3() { return false; }
+void Expand16SSSE3(const std::uint8_t* words, std::size_t n, std::uint8_t* out) { Expand16Scalar(words, n, out); }
+void Expand16PairsSSSE3(const std::uint8_t* words, std::size_t n, std::uint8_t* outA, std::uint8_t* outB) {
   Expand16PairsScalar(words, n, outA, outB);
 }
 }  // namespace rlink::conversion

@@ -98,7 +98,7 @@ Next TCPStream::Connect() {
   sock_ = s;
   fmt_ = TakeLANFormat();
   for (int i = 0; i < kLANRxSlotCount; ++i) {
-    if (ring_.PostStream(i, s, LanRxSlots[i], fmt_.BlockBytes()) != 0) {
+    if (ring_.PostStream(i, s, LANRxSlots[i], fmt_.BlockBytes()) != 0) {
       Drop(300);
       return Next::Pass;
     }
@@ -139,19 +139,19 @@ Next TCPStream::Validate(const RxResult& r) {
   }
   if (miss_ > kMissBudget - 1) return Fail();
   if (r.bytes != fmt_.BlockBytes()) return Fail();
-  if (!HasLANMagic(LanRxSlots[j_] + fmt_.sampleBytes)) return Fail();
+  if (!HasLANMagic(LANRxSlots[j_] + fmt_.sampleBytes)) return Fail();
   return Deliver();
 }
 
 Next TCPStream::Deliver() {
-  std::uint8_t* block = LanRxSlots[j_];
+  std::uint8_t* block = LANRxSlots[j_];
   if (common::LANDeliverSamples) {
     std::uint8_t* ch1 = block;
     std::uint8_t* ch2 = block;
     if (fmt_.expand16) {
       PlaceLANSamples(fmt_, 0, block, fmt_.sampleBytes, k_);
-      ch1 = IqOut1[k_];
-      ch2 = IqOut2[k_];
+      ch1 = IQOut1[k_];
+      ch2 = IQOut2[k_];
       k_ = 1 - k_;
     }
     DeliverLANBlock(fmt_, ch1, ch2);
@@ -177,7 +177,7 @@ Next TCPStream::Fail() {
 }
 
 void TCPStream::Repost() {
-  const int error = ring_.PostStream(j_, sock_, LanRxSlots[j_], fmt_.BlockBytes());
+  const int error = ring_.PostStream(j_, sock_, LANRxSlots[j_], fmt_.BlockBytes());
   j_ = (j_ + 1) % kLANRxSlotCount;
   if (error != 0) Drop(300);
 }

@@ -43,7 +43,7 @@ class UDPStream final : UDPBlockOutput {
   void Drop();
   void Exit();
 
-  const std::uint8_t* Datagram() const { return UdpRxSlots[i_]; }
+  const std::uint8_t* Datagram() const { return UDPRxSlots[i_]; }
   const std::uint8_t* Trailer() const { return Datagram() + 2 + fmt_.UnitSampleBytes(fmt_.units - 1); }
   void Place(std::uint32_t index) override;
   void Clear(std::uint32_t first, std::uint32_t count) override;
@@ -106,7 +106,7 @@ Next UDPStream::Create() {
   net::setsockopt(s, net::SockOpt::RcvTimeo, 200);
   net::setsockopt(s, net::SockOpt::SndTimeo, 200);
   for (std::uint32_t k = 0; k < fmt_.units; ++k) {
-    if (ring_.PostDatagram(k, s, UdpRxSlots[k], kUDPDatagramBytes) != 0) {
+    if (ring_.PostDatagram(k, s, UDPRxSlots[k], kUDPDatagramBytes) != 0) {
       Drop();
       return Next::Pass;
     }
@@ -185,7 +185,7 @@ void UDPStream::KeepTrailer() { std::memcpy(g_keptTrailer, Trailer(), sizeof g_k
 
 bool UDPStream::Deliver(bool keptTrailer, bool samples) {
   if (samples && common::LANDeliverSamples) {
-    DeliverLANBlock(fmt_, IqOut1[0], IqOut2[0]);
+    DeliverLANBlock(fmt_, IQOut1[0], IQOut2[0]);
     if (lease_.Superseded()) return false;
   }
   HandleLANTrailer(keptTrailer ? g_keptTrailer : Trailer());
@@ -211,7 +211,7 @@ Next UDPStream::Fail() {
 }
 
 void UDPStream::Repost() {
-  const int error = ring_.PostDatagram(i_, sock_, UdpRxSlots[i_], kUDPDatagramBytes);
+  const int error = ring_.PostDatagram(i_, sock_, UDPRxSlots[i_], kUDPDatagramBytes);
   i_ = (i_ + 1) % fmt_.units;
   if (error != 0) {
     Drop();

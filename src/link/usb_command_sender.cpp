@@ -49,15 +49,10 @@ void PumpUSBCommands(const ReplyList& batch) {
     }
   }
 
-  common::QueueRef q = common::Take(common::USBCmdQueue);
-  if (!q) return;
-
-  if (!SenderReady(USBCmdReady, USBWriteWaits, common::USBTimeoutBlocks)) return;
-  if (USBWriteStatus != 0) return;
-  if (q.list->Count() == 0) return;  // counted without the lock on purpose
-  SendQueueHead(
-      q, USBCmdCounter, [](std::uint32_t n, const common::ReceiverCommand& c) { BuildUSBCommandFrame(n, c, g_usbFrame); },
-      StartWrite);
+  SendNextHead(
+      common::USBCmdQueue, SenderCells<std::uint32_t>{USBCmdReady, USBWriteWaits, USBWriteStatus, USBCmdCounter},
+      common::USBTimeoutBlocks,
+      [](std::uint32_t n, const common::ReceiverCommand& c) { BuildUSBCommandFrame(n, c, g_usbFrame); }, StartWrite);
 }
 
 }  // namespace rlink

@@ -32,7 +32,7 @@ common::Shared<std::uint32_t> g_latestTask{0};
 std::mutex g_deviceUse;
 
 // The body's own state: the eight read slots and where the loop stands.
-class UsbStream {
+class USBStream {
  public:
   void Run();
 
@@ -66,7 +66,7 @@ class UsbStream {
   std::uint32_t run_ = 0;
 };
 
-void UsbStream::StartStreaming(ft60x::FT_HANDLE h, bool reopened) {
+void USBStream::StartStreaming(ft60x::FT_HANDLE h, bool reopened) {
   const auto& ft = ft60x::Bridge();
   const ULONG bytes = TransferBytes();
   if (reopened) {
@@ -89,7 +89,7 @@ void UsbStream::StartStreaming(ft60x::FT_HANDLE h, bool reopened) {
   USBWriteWaits = 0;
 }
 
-void UsbStream::ReleaseRecords(ft60x::FT_HANDLE h) {
+void USBStream::ReleaseRecords(ft60x::FT_HANDLE h) {
   if (!recordsLive_) return;
   const auto& ft = ft60x::Bridge();
   for (auto& s : slots_) ft.FT_ReleaseOverlapped(h, &s.ov);
@@ -97,11 +97,11 @@ void UsbStream::ReleaseRecords(ft60x::FT_HANDLE h) {
   recordsLive_ = false;
 }
 
-void UsbStream::CountShort() {
+void USBStream::CountShort() {
   if (static_cast<std::int32_t>(common::USBNextSeq.load()) >= 3) common::USBLostCount += common::USBPacketsPerTransfer;
 }
 
-Next UsbStream::Step() {
+Next USBStream::Step() {
   const auto& ft = ft60x::Bridge();
   std::unique_lock<std::mutex> use(g_deviceUse);
   if (Superseded()) return Next::Exit;
@@ -154,7 +154,7 @@ Next UsbStream::Step() {
   return Stopping() ? Next::Exit : Next::Loop;
 }
 
-Next UsbStream::Reopen() {
+Next USBStream::Reopen() {
   const auto& ft = ft60x::Bridge();
   std::unique_lock<std::mutex> use(g_deviceUse);
   if (Superseded()) return Next::Exit;
@@ -192,7 +192,7 @@ Next UsbStream::Reopen() {
   return Stopping() ? Next::Exit : Next::Loop;
 }
 
-void UsbStream::Exit() {
+void USBStream::Exit() {
   std::lock_guard<std::mutex> use(g_deviceUse);
   if (Superseded()) return;  // the device and the sender belong to the newer task
   USBCmdReady = 0;
@@ -211,7 +211,7 @@ void UsbStream::Exit() {
   }
 }
 
-void UsbStream::Run() {
+void USBStream::Run() {
   {
     std::lock_guard<std::mutex> use(g_deviceUse);
     number_ = ++g_latestTask;
@@ -251,7 +251,7 @@ void GiveUpUSBTask(common::TaskHandleCell& cell) {
 
 void TUSBTask::Invoke() {
   // The slot records live with the task, which lives until its body returns.
-  auto stream = std::make_unique<UsbStream>();
+  auto stream = std::make_unique<USBStream>();
   stream->Run();
 }
 

@@ -14,17 +14,17 @@ namespace {
 
 constexpr int kClockMin = 70;
 constexpr int kClockMax = 200;
-constexpr std::uint16_t kClockGpsOff = 0x8000;
+constexpr std::uint16_t kClockGPSOff = 0x8000;
 constexpr std::uint16_t kKeyEnter = 13;
 
 }  // namespace
 
-std::string GpsValueText(std::uint32_t statusWord, bool gpsDiscipline) {
+std::string GPSValueText(std::uint32_t statusWord, bool gpsDiscipline) {
   const std::int32_t g = rlink::StatusGPS(statusWord);
   return plat::FloatToStrF(gpsDiscipline ? g * 0.5 : g / 10.0, 1);
 }
 
-std::optional<std::int16_t> GpsCorrectionWord(float hz) {
+std::optional<std::int16_t> GPSCorrectionWord(float hz) {
   if (!std::isfinite(hz)) return std::nullopt;
   const double c = std::round(static_cast<double>(hz) * 10.0);
   if (c < -32768.0 || c > 32767.0) return std::nullopt;
@@ -46,7 +46,7 @@ void TF_ZEL1::B_CLKSetClick(forms::TComponent* sender) {
       clock = clock > kClockMax ? kClockMax : kClockMin;
       SB_CLK->SetValue(clock);
     }
-    const std::uint16_t word = static_cast<std::uint16_t>(clock) | (CB_GPS->Checked() ? 0 : kClockGpsOff);
+    const std::uint16_t word = static_cast<std::uint16_t>(clock) | (CB_GPS->Checked() ? 0 : kClockGPSOff);
     common::PostCommand(common::MakeSetClock(word));
   } catch (...) {
     KXJ_TRACE_CAUGHT();
@@ -68,7 +68,7 @@ void TF_ZEL1::E_GPSExit(forms::TComponent*) {
   try {
     double g = 0;
     std::optional<std::int16_t> c;
-    if (plat::TryStrToFloat(E_GPS->Text(), g)) c = GpsCorrectionWord(static_cast<float>(g));
+    if (plat::TryStrToFloat(E_GPS->Text(), g)) c = GPSCorrectionWord(static_cast<float>(g));
     if (c) {
       common::PostCommand(common::MakeSetRegister16(common::RegGPSCorrection, static_cast<std::uint16_t>(*c)));
       E_GPS->SetText(plat::FloatToStrF(*c / 10.0, 1));
@@ -78,7 +78,7 @@ void TF_ZEL1::E_GPSExit(forms::TComponent*) {
   } catch (...) {
     KXJ_TRACE_CAUGHT();
   }
-  E_GPS->SetText(GpsValueText(common::LastStatusWord, CB_GPS->Checked()));
+  E_GPS->SetText(GPSValueText(common::LastStatusWord, CB_GPS->Checked()));
 }
 
 }  // namespace panel

@@ -151,12 +151,18 @@ class TF_ZEL1 : public forms::TForm {
   void FormDestroy(forms::TComponent* sender);
 
   // Front end, antennas, attenuators and positions.
+  // Shared by the four input buttons (RB_VHF1, RB_HF1, RB_C1, RB_HF2): the
+  // inputs of both channels, sent as the front-end word.
   void RB_VHF1Click(forms::TComponent* sender);
   void CB_PreAmpClick(forms::TComponent* sender);
   void C_Ant1Change(forms::TComponent* sender);
   void C_Ant2Change(forms::TComponent* sender);
+  // Shared by both through buttons (Sender says which channel): the antenna
+  // tuner put through, or tuned again once released.
   void B_Through1Click(forms::TComponent* sender);
   void B_DivClick(forms::TComponent* sender);
+  // Shared by the four sliders (Sender is the slider): its attenuator or
+  // position register, one command per hold-off.
   void TB_Pos1Change(forms::TComponent* sender);
   void Timer1Timer(forms::TComponent* sender);
   void SendFrontEndConfig();
@@ -172,6 +178,8 @@ class TF_ZEL1 : public forms::TForm {
   void HoldSlider(forms::TScrollBar* bar, int position);
 
   // Coupling, mix weight, clock, GPS correction and receiver address.
+  // Shared by the coupling buttons but RB_Csep: the coupling mode, and what
+  // channel 2's inputs, slider and streams may do under it.
   void RB_CparClick(forms::TComponent* sender);
   void RB_CsepClick(forms::TComponent* sender);
   void CB_SontopClick(forms::TComponent* sender);
@@ -185,6 +193,8 @@ class TF_ZEL1 : public forms::TForm {
   void SendCouplingMode();
 
   // Stream format per link and host-slot routing.
+  // Shared by the two output boxes of a link (CB_USB1 and CB_USB2, CB_LAN1 and
+  // CB_LAN2): that link's stream format again, and the other's while it streams.
   void CB_USB1Click(forms::TComponent* sender);
   void CB_LAN1Click(forms::TComponent* sender);
   void C_USB1Change(forms::TComponent* sender);
@@ -198,6 +208,8 @@ class TF_ZEL1 : public forms::TForm {
   void ApplyLANStreamFormat();
 
   // Frequency entry, lock and host notifications.
+  // Shared by both frequency edits (Sender is the edit): the frequency sent
+  // to the receiver and told to the host.
   void E_Freq0Change(forms::TComponent* sender);
   void CB_LockedClick(forms::TComponent* sender);
   void Timer3Timer(forms::TComponent* sender);
@@ -213,6 +225,13 @@ class TF_ZEL1 : public forms::TForm {
   void Timer2Timer(forms::TComponent* sender);
   void B_ConnClick(forms::TComponent* sender);
   USBOpenResult OpenUSBReceiver(int budget, bool strictFlush);
+
+  // The window's settings sent again, in the receiver's order: all of them
+  // after the first open's links; after "Clear" identified the receiver on
+  // USB, what the USB link needs (the mix weight among them, no LAN format,
+  // no coupling).
+  enum class SettingsPush { FirstOpen, USBReopen };
+  void PushSettings(SettingsPush which);
 
  private:
   void SetFormValues();

@@ -62,7 +62,7 @@ void TF_ZEL1::T_UpdateTimer(forms::TComponent*) {
   if (OpenCount != 0 && !E_GPS->Focused()) {
     const std::uint32_t word = LastStatusWord;
     const std::int16_t g = rlink::StatusGPS(word);
-    E_GPS->SetText(GpsValueText(word, CB_GPS->Checked()));
+    E_GPS->SetText(GPSValueText(word, CB_GPS->Checked()));
     E_GPS->SetColor(g == kNoGPSValue ? forms::clYellow : forms::clWhite);
   }
 

@@ -56,14 +56,6 @@ void StartUSBTask() {
   if (auto pool = TaskPool.get()) USBTaskHandle.set(plat::TTask::Run(std::make_shared<rlink::TUSBTask>(), *pool));
 }
 
-// False when a close arrived meanwhile: the caller leaves at once.
-bool Pump() {
-  plat::OwnCode inside;
-  forms::Application().ProcessMessages();
-  forms::Application().HandleMessage();
-  return !plat::ClosePending();
-}
-
 }  // namespace
 
 USBOpenResult TF_ZEL1::OpenUSBReceiver(int budget, bool strictFlush) {
@@ -98,7 +90,7 @@ USBOpenResult TF_ZEL1::OpenUSBReceiver(int budget, bool strictFlush) {
     } else {
       b = 2;
     }
-    if (!Pump() || buf[kTagByte] != USBStatusToggle) return USBOpenResult::FailedAfterOpen;
+    if (!plat::PumpInside() || buf[kTagByte] != USBStatusToggle) return USBOpenResult::FailedAfterOpen;
   }
   USBStatusToggle = buf[kTagByte];
   ReceiverSerialByte = buf[kSerialByte];
@@ -141,23 +133,7 @@ void TF_ZEL1::B_CLRUClick(forms::TComponent*) {
       return;
     }
     if (r == USBOpenResult::Identified) {
-      TB_Pos1Change(TB_Pos1);
-      TB_Pos1Change(TB_Pos2);
-      TB_Pos1Change(TB_Att1);
-      TB_Pos1Change(TB_Att2);
-      SendMixCommand();
-      C_Ant1Change(C_Ant1);
-      C_Ant2Change(C_Ant2);
-      E_Freq0->SetReadOnly(true);
-      E_Freq1->SetReadOnly(true);
-      E_Freq0Change(E_Freq0);
-      if (RB_Csep->Checked()) {
-        if (!CB_Locked->Checked()) E_Freq1->SetEnabled(true);
-        E_Freq0Change(E_Freq1);
-      }
-      if (CB_Locked->Checked()) CB_LockedClick(CB_Locked);
-      ApplyUSBStreamFormat();
-      B_CLKSetClick(B_CLKSet);
+      PushSettings(SettingsPush::USBReopen);
       Timer2->SetInterval(4000);
       Timer2->SetEnabled(true);
     }

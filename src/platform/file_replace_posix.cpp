@@ -1,17 +1,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <string>
 
-#include "platform/file_replace.h"
+#include "platform/file_replace_system.h"
 
-namespace plat {
+namespace plat::file_replace {
 namespace {
-
-std::atomic<unsigned> g_serial{0};
 
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
   std::size_t done = 0;
@@ -26,16 +22,21 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-bool ReplaceFileContents(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-  std::filesystem::path temp = path;
-  temp += ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(g_serial.fetch_add(1));
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+std::uint32_t ProcessId() { return static_cast<std::uint32_t>(::getpid()); }
+
+bool WriteNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
-  ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
+  if (!ok) RemoveFile(path);
   return ok;
 }
 
-}  // namespace plat
+bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+void RemoveFile(const std::filesystem::path& path) { ::unlink(path.c_str()); }
+
+}  // namespace plat::file_replace

@@ -1,15 +1,11 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
-#include <string>
 
-#include "platform/file_replace.h"
+#include "platform/file_replace_system.h"
 
-namespace plat {
+namespace plat::file_replace {
 namespace {
-
-std::atomic<unsigned> g_serial{0};
 
 bool WriteAll(HANDLE file, std::span<const std::uint8_t> bytes) {
   std::size_t done = 0;
@@ -24,18 +20,22 @@ bool WriteAll(HANDLE file, std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-// MoveFileExW with MOVEFILE_REPLACE_EXISTING: a plain rename fails on Windows
-// when the target exists.
-bool ReplaceFileContents(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-  std::filesystem::path temp = path;
-  temp += ".tmp" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(g_serial.fetch_add(1));
-  HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+std::uint32_t ProcessId() { return GetCurrentProcessId(); }
+
+bool WriteNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   bool ok = WriteAll(file, bytes) && FlushFileBuffers(file);
   ok = CloseHandle(file) && ok;
-  ok = ok && MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-  if (!ok) DeleteFileW(temp.c_str());
+  if (!ok) RemoveFile(path);
   return ok;
 }
 
-}  // namespace plat
+// A plain rename fails on Windows when the target exists.
+bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
+void RemoveFile(const std::filesystem::path& path) { DeleteFileW(path.c_str()); }
+
+}  // namespace plat::file_replace

@@ -42,18 +42,6 @@ constexpr std::uint32_t kForeignCloseWaitMs = 2000;
 
 forms::TApplication& App() { return forms::Application(); }
 
-void Pump() {
-  plat::OwnCode inside;
-  App().ProcessMessages();
-  App().HandleMessage();
-}
-
-// Pumps inside the open; false when a close arrived meanwhile.
-bool PumpInside() {
-  Pump();
-  return !plat::ClosePending();
-}
-
 void Step(FirstOpenStep s) {
   if (FirstOpenStepHook) FirstOpenStepHook(s);
 }
@@ -101,19 +89,19 @@ void CreateWindowAndDeviceList() {
 void OpenLinks(panel::TF_ZEL1& w) {
   w.CB_USB->SetChecked(false);
   w.CB_USB1->SetChecked(false);
-  bool tryUsb = false;
+  bool tryUSB = false;
   if (FTDeviceCount != 0 && FTHandle.load() == nullptr) {
     FTHandle = rlink::OpenBridgeByDescription();
-    tryUsb = FTHandle.load() != nullptr;
+    tryUSB = FTHandle.load() != nullptr;
   } else {
-    tryUsb = FTDeviceCount != 0 && FTHandle.load() != nullptr;
+    tryUSB = FTDeviceCount != 0 && FTHandle.load() != nullptr;
   }
-  if (tryUsb) {
+  if (tryUSB) {
     w.OpenUSBReceiver(50, false);
     if (plat::ClosePending()) return;
     if (w.CB_USB->Checked() && FTHandle.load() != nullptr) return;
     if (!w.CB_USB->Checked()) {
-      const bool goOn = PumpInside();
+      const bool goOn = plat::PumpInside();
       CloseUSBDevice();
       if (!goOn) return;
     }
@@ -127,29 +115,6 @@ void OpenLinks(panel::TF_ZEL1& w) {
        ++waited) {
     plat::Sleep(1);
   }
-}
-
-// The window's settings, pushed to the receiver in the receiver's order.
-void PushSettings(panel::TF_ZEL1& w) {
-  w.TB_Pos1Change(w.TB_Pos1);
-  w.TB_Pos1Change(w.TB_Pos2);
-  w.TB_Pos1Change(w.TB_Att1);
-  w.TB_Pos1Change(w.TB_Att2);
-  w.C_Ant1Change(w.C_Ant1);
-  w.C_Ant2Change(w.C_Ant2);
-  w.E_Freq0->SetReadOnly(true);
-  w.E_Freq1->SetReadOnly(true);
-  w.E_Freq0Change(w.E_Freq0);
-  if (w.RB_Csep->Checked()) {
-    if (!w.CB_Locked->Checked()) w.E_Freq1->SetEnabled(true);
-    w.E_Freq0Change(w.E_Freq1);
-  }
-  if (w.CB_Locked->Checked()) w.CB_LockedClick(w.CB_Locked);
-  w.ApplyLANStreamFormat();
-  w.ApplyUSBStreamFormat();
-  w.RB_CparClick(w.RB_Cpar);
-  w.TB_Att2->SetEnabled(!w.RB_C1->Checked());
-  w.B_CLKSetClick(w.B_CLKSet);
 }
 
 bool RunFirstOpen() {
@@ -169,14 +134,14 @@ bool RunFirstOpen() {
   panel::TF_ZEL1& w = *F_ZEL1;
   Step(FirstOpenStep::Show);
   w.Show();
-  if (!PumpInside()) return false;
+  if (!plat::PumpInside()) return false;
   w.BringToFront();
-  if (!PumpInside()) return false;
+  if (!plat::PumpInside()) return false;
   Step(FirstOpenStep::Links);
   OpenLinks(w);
   if (plat::ClosePending()) return false;
   Step(FirstOpenStep::Settings);
-  PushSettings(w);
+  w.PushSettings(panel::TF_ZEL1::SettingsPush::FirstOpen);
   if (plat::ClosePending()) return false;
   // The finishing handlers act only for an open plug-in: "on top", the mix
   // pair and the front end reach the receiver only once it counts as open.
@@ -225,7 +190,7 @@ void StopUSBTask(const CloseMode& mode) {
   }
   if (!mode.fromLoader) App().MessageBox("USB-Task didn't stop!", "Close USB", forms::kMbOk);
   if (void* h = FTHandle.load()) ft60x::Bridge().FT_CycleDevicePort(h);
-  if (!mode.fromLoader) Pump();
+  if (!mode.fromLoader) plat::PumpInside();
   if (t.Wait(2000)) {
     USBTaskHandle.Release();
     return;

@@ -56,6 +56,20 @@ void Arm(TTimer& t, std::uint32_t intervalMs) {
 // The library closes under a running transfer.
 struct Closing {};
 
+// A phase whose failures end there: the library's close passes on, any other
+// failure is traced as the caller's (`where`) and leaves `failed` as the outcome.
+template <typename Phase>
+void RunPhase(std::string& outcome, const char* failed, const char* where, Phase phase) {
+  try {
+    phase();
+  } catch (const Closing&) {
+    throw;
+  } catch (...) {
+    plat::TraceCaught(__FILE_NAME__, where);
+    outcome = failed;
+  }
+}
+
 }  // namespace
 
 TF_Update::TF_Update(TComponent* owner) : TForm(owner) {
@@ -227,19 +241,14 @@ void TF_Update::B_StartClick(TComponent*) {
 }
 
 void TF_Update::Transfer(FirmwareImage& image) {
-  try {
+  RunPhase(UpdateStatusText, "Aborted!", __func__, [&] {
     if (!Enable()) return;
     if (Clear(image) && SendBlocks(image)) {
       UpdateStatusText = "Transfer OK!";
     } else {
       Recover();
     }
-  } catch (const Closing&) {
-    throw;
-  } catch (...) {
-    KXJ_TRACE_CAUGHT();
-    UpdateStatusText = "Aborted!";
-  }
+  });
 }
 
 bool TF_Update::Enable() {
@@ -327,7 +336,7 @@ bool TF_Update::SendBlocks(FirmwareImage& image) {
 }
 
 void TF_Update::Recover() {
-  try {
+  RunPhase(UpdateStatusText, "Can not clear memory!", __func__, [&] {
     Timer->SetEnabled(false);
     UpdatePhaseText = "Failed! Clear Mem:";
     L_Send->SetCaption(UpdatePhaseText);
@@ -349,12 +358,7 @@ void TF_Update::Recover() {
     PB_Sent->SetPosition(UpdateProgress);
     Application().ProcessMessages();
     ThrowIfClosing();
-  } catch (const Closing&) {
-    throw;
-  } catch (...) {
-    KXJ_TRACE_CAUGHT();
-    UpdateStatusText = "Can not clear memory!";
-  }
+  });
 }
 
 void TF_Update::CleanUp() {

@@ -171,7 +171,7 @@ TEST_F(CloseInsideOpenTest, InsideTheIdentifyLoopOfClear) {
   PostClose();
   w->B_CLRUClick(w->B_CLRU);  // as the message loop runs it
   EXPECT_EQ(panel::F_ZEL1, w) << "nothing freed under the handler";
-  EXPECT_LE(dev.Count(sim::Ft60xSim::Call::WritePipe), 1u) << "one identify, no retry after the close";
+  EXPECT_LE(dev.Count(sim::FT60xSim::Call::WritePipe), 1u) << "one identify, no retry after the close";
   App().ProcessMessages();
   ExpectNothingLeft();
 }

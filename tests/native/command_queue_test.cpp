@@ -23,7 +23,7 @@ struct PostRuleTest : ::testing::Test {
   }
 };
 
-enum class Post { Plain, UsbFormat, LANFormat };
+enum class Post { Plain, USBFormat, LANFormat };
 
 struct PostCase {
   const char* name;
@@ -39,10 +39,10 @@ TEST_F(PostRuleTest, ChoosesQueueByLinks) {
       {"usb alone", true, false, Post::Plain, 1, 0},
       {"no link drops", false, false, Post::Plain, 0, 0},
       {"lan format only to lan", true, true, Post::LANFormat, 0, 1},
-      {"usb format only to usb", true, true, Post::UsbFormat, 1, 0},
+      {"usb format only to usb", true, true, Post::USBFormat, 1, 0},
       {"lan format dropped without lan", true, false, Post::LANFormat, 0, 0},
-      {"usb format dropped without usb", false, true, Post::UsbFormat, 0, 0},
-      {"no link drops formats", false, false, Post::UsbFormat, 0, 0},
+      {"usb format dropped without usb", false, true, Post::USBFormat, 0, 0},
+      {"no link drops formats", false, false, Post::USBFormat, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -51,7 +51,7 @@ TEST_F(PostRuleTest, ChoosesQueueByLinks) {
     const auto cmd = MakeSetStreamFormat(PortUSB, 0x11, 0);
     switch (c.post) {
       case Post::Plain: PostCommand(cmd); break;
-      case Post::UsbFormat: PostToUSBQueue(cmd); break;
+      case Post::USBFormat: PostToUSBQueue(cmd); break;
       case Post::LANFormat: PostToLANQueue(cmd); break;
     }
     EXPECT_EQ(Waiting(USBCmdQueue), c.usbAfter);

@@ -13,7 +13,7 @@
 #include "platform/ft60x.h"
 
 using namespace ft60x;
-using Call = sim::Ft60xSim::Call;
+using Call = sim::FT60xSim::Call;
 
 namespace {
 
@@ -33,7 +33,7 @@ std::uint32_t TagAt(const std::vector<std::uint8_t>& buf, std::size_t packet) {
 
 // A receiver that streams numbered packets while it has budget and keeps
 // every frame it is sent.
-class CountingPeer : public sim::Ft60xSim::Peer {
+class CountingPeer : public sim::FT60xSim::Peer {
  public:
   std::size_t ProduceStream(std::uint8_t* dst, std::size_t maxPackets) override {
     std::lock_guard<std::mutex> lk(m_);
@@ -62,10 +62,10 @@ class CountingPeer : public sim::Ft60xSim::Peer {
   std::vector<std::vector<std::uint8_t>> frames_;
 };
 
-struct Ft60xSimTest : ::testing::Test {
-  sim::Ft60xSim dev;
+struct FT60xSimTest : ::testing::Test {
+  sim::FT60xSim dev;
 
-  void SetUp() override { InstallBridge(&sim::Ft60xBridge()); }
+  void SetUp() override { InstallBridge(&sim::FT60xBridge()); }
   void TearDown() override { InstallBridge(nullptr); }
 
   static const Api& B() { return Bridge(); }
@@ -82,8 +82,8 @@ struct Ft60xSimTest : ::testing::Test {
   }
 };
 
-TEST(Ft60xDefaultTest, NativeTableIsAMissingLibrary) {
-  InstallBridge(&sim::Ft60xBridge());
+TEST(FT60xDefaultTest, NativeTableIsAMissingLibrary) {
+  InstallBridge(&sim::FT60xBridge());
   InstallBridge(nullptr);
   const Api& api = Bridge();
   ASSERT_EQ(&api, &MissingBridge());
@@ -118,7 +118,7 @@ TEST(Ft60xDefaultTest, NativeTableIsAMissingLibrary) {
   EXPECT_EQ(n, 0u);
 }
 
-TEST_F(Ft60xSimTest, SyncReadTakesOnePacketAndWritesAreRecorded) {
+TEST_F(FT60xSimTest, SyncReadTakesOnePacketAndWritesAreRecorded) {
   FT_HANDLE h = Open();
   dev.PushPacket(Packet(1));
   dev.PushPacket(Packet(2));
@@ -138,7 +138,7 @@ TEST_F(Ft60xSimTest, SyncReadTakesOnePacketAndWritesAreRecorded) {
   EXPECT_EQ(frames[0].status, FT_OK);
 }
 
-TEST_F(Ft60xSimTest, OverlappedReadsFillInPostingOrder) {
+TEST_F(FT60xSimTest, OverlappedReadsFillInPostingOrder) {
   FT_HANDLE h = Open();
   OVERLAPPED ov[2] = {};
   std::vector<std::uint8_t> buf[2] = {std::vector<std::uint8_t>(2 * kPacketBytes),
@@ -171,7 +171,7 @@ struct OutcomeCase {
   ULONG bytes;
 };
 
-TEST_F(Ft60xSimTest, ScriptedReadOutcomes) {
+TEST_F(FT60xSimTest, ScriptedReadOutcomes) {
   const OutcomeCase cases[] = {
       {"whole transfer", {Step::Packet, Step::Packet}, FT_OK, 2 * kPacket},
       {"short transfer", {Step::Packet, Step::Short}, FT_OK, kPacket},
@@ -218,7 +218,7 @@ TEST_F(Ft60xSimTest, ScriptedReadOutcomes) {
   }
 }
 
-TEST_F(Ft60xSimTest, TimeOutsRunScaledOrOnRequest) {
+TEST_F(FT60xSimTest, TimeOutsRunScaledOrOnRequest) {
   FT_HANDLE h = Open();
   B().FT_SetPipeTimeout(h, common::kPipeStreamIn, 1900);
   std::vector<std::uint8_t> buf(kPacketBytes);
@@ -237,7 +237,7 @@ TEST_F(Ft60xSimTest, TimeOutsRunScaledOrOnRequest) {
   EXPECT_EQ(st, FT_TIMEOUT);
 }
 
-TEST_F(Ft60xSimTest, DeviceDisappearsAndComesBack) {
+TEST_F(FT60xSimTest, DeviceDisappearsAndComesBack) {
   FT_HANDLE old = Open();
   OVERLAPPED ov{};
   ASSERT_EQ(B().FT_InitializeOverlapped(old, &ov), FT_OK);
@@ -273,7 +273,7 @@ TEST_F(Ft60xSimTest, DeviceDisappearsAndComesBack) {
   EXPECT_EQ(TagAt(one, 0), 5u);
 }
 
-TEST_F(Ft60xSimTest, HeldWriteStaysPendingUntilReleased) {
+TEST_F(FT60xSimTest, HeldWriteStaysPendingUntilReleased) {
   CountingPeer peer;
   dev.AttachPeer(&peer);
   FT_HANDLE h = Open();
@@ -302,7 +302,7 @@ TEST_F(Ft60xSimTest, HeldWriteStaysPendingUntilReleased) {
   EXPECT_EQ(peer.Frames(), (std::vector<std::vector<std::uint8_t>>{frames[0].bytes, frames[1].bytes}));
 }
 
-TEST_F(Ft60xSimTest, FailingSyncWriteIsRecordedNotDelivered) {
+TEST_F(FT60xSimTest, FailingSyncWriteIsRecordedNotDelivered) {
   CountingPeer peer;
   dev.AttachPeer(&peer);
   FT_HANDLE h = Open();
@@ -321,7 +321,7 @@ TEST_F(Ft60xSimTest, FailingSyncWriteIsRecordedNotDelivered) {
   EXPECT_EQ(dev.Count(Call::AbortPipe, common::kPipeCommandOut), 1u);
 }
 
-TEST_F(Ft60xSimTest, AbortEndsOnlyThatPipeAndCallsAreCounted) {
+TEST_F(FT60xSimTest, AbortEndsOnlyThatPipeAndCallsAreCounted) {
   FT_HANDLE h = Open();
   B().FT_SetStreamPipe(h, false, false, common::kPipeStreamIn, 16384);
   B().FT_SetStreamPipe(h, false, false, common::kPipeStreamIn, 192 * kPacket);
@@ -356,7 +356,7 @@ TEST_F(Ft60xSimTest, AbortEndsOnlyThatPipeAndCallsAreCounted) {
   EXPECT_EQ(sizes, (std::vector<ULONG>{16384, 192 * kPacket}));
 }
 
-TEST_F(Ft60xSimTest, PeerStreamsBehindTheScript) {
+TEST_F(FT60xSimTest, PeerStreamsBehindTheScript) {
   CountingPeer peer;
   dev.AttachPeer(&peer);
   FT_HANDLE h = Open();
@@ -399,7 +399,7 @@ struct RefusalCase {
   FT_STATUS status;
 };
 
-TEST_F(Ft60xSimTest, RefusesBadInput) {
+TEST_F(FT60xSimTest, RefusesBadInput) {
   FT_HANDLE h = Open();
   OVERLAPPED idle{}, busy{}, unknown{};
   B().FT_InitializeOverlapped(h, &idle);
@@ -446,7 +446,7 @@ TEST_F(Ft60xSimTest, RefusesBadInput) {
   EXPECT_EQ(dev.ReadsPending(), 1u);
 }
 
-TEST_F(Ft60xSimTest, FailedOpenMayLeaveAHandleToClose) {
+TEST_F(FT60xSimTest, FailedOpenMayLeaveAHandleToClose) {
   dev.FailNextOpenLeavingHandle(FT_OTHER_ERROR);
   FT_HANDLE h = nullptr;
   EXPECT_EQ(B().FT_Create(const_cast<char*>(common::kFTDeviceDescription), FT_OPEN_BY_DESCRIPTION, &h), FT_OTHER_ERROR);

@@ -15,7 +15,7 @@ using namespace rlink;
 namespace {
 
 // LAN trailers built here; no connection is open, so nothing is sent.
-struct LanTrailerTest : UsbFixture {
+struct LANTrailerTest : USBFixture {
   std::uint8_t trailer[kTrailerMaxBytes] = {};
   void Block(std::uint32_t seq, std::uint32_t status = 0) {
     PutU32(trailer + kTrailerSequence, seq);
@@ -24,13 +24,13 @@ struct LanTrailerTest : UsbFixture {
   }
 };
 
-TEST_F(LanTrailerTest, GapsCountOnceAndOnlyFromSix) {
+TEST_F(LANTrailerTest, GapsCountOnceAndOnlyFromSix) {
   for (std::uint32_t s : {0u, 1u, 5u, 9u}) Block(s);
   EXPECT_EQ(common::LANLostCount, 1u) << "the gap before 5 (expected 2) is not counted, the one before 9 is";
   EXPECT_EQ(common::LANNextSeq, 10u);
 }
 
-TEST_F(LanTrailerTest, RepliesParsedOnlyOnANewNonZeroTag) {
+TEST_F(LANTrailerTest, RepliesParsedOnlyOnANewNonZeroTag) {
   PutU32(trailer + kTrailerReplyCount, 1);
   PutU32(trailer + kTrailerReplies, 0xF2u | 0x0101u << 8);
   Block(0, 0x01000000);
@@ -45,13 +45,13 @@ TEST_F(LanTrailerTest, RepliesParsedOnlyOnANewNonZeroTag) {
 }
 
 // The LAN sender on a real loopback connection: the receiver's end reads frames.
-struct LanSenderTest : LanTrailerTest {
+struct LANSenderTest : LANTrailerTest {
   net::SocketHandle peer = net::kInvalidSocket;
   net::WSAEVENT event = net::kInvalidEvent;
   std::uint32_t seq = 0;
 
   void SetUp() override {
-    LanTrailerTest::SetUp();
+    LANTrailerTest::SetUp();
     ASSERT_EQ(net::WSAStartup(), 0);
     net::SocketHandle listener = net::WSASocketW(net::kAfInet, net::kSockStream, net::kIpprotoTcp);
     const std::uint32_t loopback = net::inet_addr("127.0.0.1");
@@ -73,7 +73,7 @@ struct LanSenderTest : LanTrailerTest {
     if (peer != net::kInvalidSocket) net::closesocket(peer);
     net::WSACloseEvent(event);
     net::WSACleanup();
-    LanTrailerTest::TearDown();
+    LANTrailerTest::TearDown();
   }
   static void CloseLANSocketForTest() {
     const net::SocketHandle s = common::LANSocket.exchange(net::kInvalidSocket);
@@ -87,7 +87,7 @@ struct LanSenderTest : LanTrailerTest {
   }
 };
 
-TEST_F(LanSenderTest, SendsTheHeadWithTheSharedCounterAndResendsAfterTheTimeout) {
+TEST_F(LANSenderTest, SendsTheHeadWithTheSharedCounterAndResendsAfterTheTimeout) {
   common::LANCmdCounter = 41;  // identify and stream frames share this counter
   ASSERT_TRUE(common::PostCommand(common::MakeSetClock(0x1234)));
   NextBlock();
@@ -110,7 +110,7 @@ TEST_F(LanSenderTest, SendsTheHeadWithTheSharedCounterAndResendsAfterTheTimeout)
   EXPECT_EQ(common::Take(common::LANCmdQueue).Count(), 0);
 }
 
-TEST_F(LanSenderTest, AnUnansweredUpdateCommandIsGivenUpWithTheMarker) {
+TEST_F(LANSenderTest, AnUnansweredUpdateCommandIsGivenUpWithTheMarker) {
   common::UpdateReplyLock.set(std::make_shared<plat::TCriticalSection>());
   common::UpdateReply = -1;
   ASSERT_TRUE(common::PostCommand(common::MakeCommand({common::UpdateEnable, 2, 0, 0}, 2)));
@@ -122,7 +122,7 @@ TEST_F(LanSenderTest, AnUnansweredUpdateCommandIsGivenUpWithTheMarker) {
   EXPECT_EQ(common::UpdateReply, common::kUpdateGivenUp);
 }
 
-TEST_F(LanSenderTest, AStopFrameInBetweenLeavesTheCommandToTheTimeout) {
+TEST_F(LANSenderTest, AStopFrameInBetweenLeavesTheCommandToTheTimeout) {
   ASSERT_TRUE(common::PostCommand(common::MakeSetClock(1)));
   NextBlock();
   ReadFrame(8);
@@ -133,7 +133,7 @@ TEST_F(LanSenderTest, AStopFrameInBetweenLeavesTheCommandToTheTimeout) {
   EXPECT_EQ(common::Take(common::LANCmdQueue).Count(), 1) << "acknowledges an older number";
 }
 
-TEST_F(LanSenderTest, FailedImmediateSendClosesTheConnectionAndBlocksTheSender) {
+TEST_F(LANSenderTest, FailedImmediateSendClosesTheConnectionAndBlocksTheSender) {
   ASSERT_TRUE(common::PostCommand(common::MakeSetClock(1)));
   // A socket that is no longer valid refuses the send at once.
   const net::SocketHandle live = common::LANSocket.load();

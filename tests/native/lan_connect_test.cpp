@@ -7,9 +7,9 @@
 #include "lan_fixture.h"
 
 using namespace rlink;
-using Listening = sim::LanReceiver::Listening;
-using Identify = sim::LanReceiver::IdentifyAnswer;
-using Probe = sim::LanReceiver::ProbeAnswer;
+using Listening = sim::LANReceiver::Listening;
+using Identify = sim::LANReceiver::IdentifyAnswer;
+using Probe = sim::LANReceiver::ProbeAnswer;
 
 namespace {
 
@@ -42,10 +42,10 @@ struct FakeView : LANConnectView {
   }
 };
 
-struct ConnectTest : LanFixture {
+struct ConnectTest : LANFixture {
   FakeView view;
   void SetUp() override {
-    LanFixture::SetUp();
+    LANFixture::SetUp();
     view.address = Dotted(address);
   }
 };
@@ -172,7 +172,7 @@ TEST_F(ConnectTest, DhcpLooksTheReceiverUpByItsSerialNumber) {
 // A TCP data task held up in a host callback is given up after 500 ms: the
 // TCP stop frame goes out on its connection, and the task ends by itself
 // once the callback returns, though the stop request was cleared meanwhile.
-TEST_F(ConnectTest, AnOldTcpTaskThatDoesNotEndIsGivenUp) {
+TEST_F(ConnectTest, AnOldTCPTaskThatDoesNotEndIsGivenUp) {
   ConnectLAN(view);
   ASSERT_TRUE(view.lanChecked);
   Route(0, 2);

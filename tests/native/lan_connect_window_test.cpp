@@ -5,7 +5,7 @@
 
 namespace {
 
-using ConnectButtonTest = panel_test::PanelLanTest;
+using ConnectButtonTest = panel_test::PanelLANTest;
 
 TEST_F(ConnectButtonTest, AnIdentifiedReceiverBringsTheLinkControlsUp) {
   struct Case {

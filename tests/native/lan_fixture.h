@@ -21,6 +21,7 @@
 #include "link/lan_connect_task.h"
 #include "link/sender_state.h"
 #include "platform/clock.h"
+#include "platform/virtual_clock.h"
 #include "platform/sockets.h"
 #include "platform/tasks.h"
 #include "sim/lan_receiver.h"
@@ -28,40 +29,6 @@
 #include "sim/usb_receiver.h"
 #include "wait_for.h"
 #include "tests/support/state_reset.h"
-
-// Polls (sleeps of 2 ms or less) take real time, so that a stream has its
-// real poll budget; longer pauses pass at a hundredth of their length.
-// Every sleep is recorded.
-class PollingClock : public plat::Clock {
- public:
-  void Sleep(std::uint32_t ms) override {
-    {
-      std::lock_guard<std::mutex> lk(m_);
-      sleeps_.push_back(ms);
-      now_ += ms;
-    }
-    const std::uint32_t real = ms <= 2 ? ms * pollScale_.load() : std::max<std::uint32_t>(1, ms / 100);
-    std::this_thread::sleep_for(std::chrono::milliseconds(real));
-  }
-  std::uint64_t NowMs() override {
-    std::lock_guard<std::mutex> lk(m_);
-    return now_;
-  }
-  int Count(std::uint32_t ms) const {
-    std::lock_guard<std::mutex> lk(m_);
-    int n = 0;
-    for (std::uint32_t s : sleeps_) n += s == ms;
-    return n;
-  }
-  // Makes each poll take this many times its length (a longer poll budget).
-  void SetPollScale(std::uint32_t k) { pollScale_ = k; }
-
- private:
-  mutable std::mutex m_;
-  std::vector<std::uint32_t> sleeps_;
-  std::uint64_t now_ = 0;
-  std::atomic<std::uint32_t> pollScale_{1};
-};
 
 // The running test's place among all tests, which is unique across the
 // processes that run tests side by side.
@@ -106,7 +73,7 @@ int KXJ_CDECL LogBlock(int count, int status, float, void* data) {
     if (log.checkContent) {
       std::uint8_t want[6];
       for (std::uint64_t k : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{65535}, std::uint64_t{130559}}) {
-        sim::UsbReceiver::ExpectedHostSample(log.channel[Slot], log.nextSample[Slot] + k, log.sixteenBit, want);
+        sim::USBReceiver::ExpectedHostSample(log.channel[Slot], log.nextSample[Slot] + k, log.sixteenBit, want);
         if (std::memcmp(b + 6 * k, want, 6) != 0) ++log.mismatches;
       }
       log.nextSample[Slot] += 130560;
@@ -132,11 +99,12 @@ inline std::string Dotted(std::uint32_t addr) {
 
 // The receiver, the state and the socket layer of a LAN test; Begin and
 // End go around each test.
-struct LanRig {
-  PollingClock clock;
+struct LANRig {
+  // Polls take real time, so that a stream has its real poll budget.
+  plat::VirtualClock clock{1};
   HostLog log;
   sim::ReceiverEngine engine;
-  std::unique_ptr<sim::LanReceiver> rx;
+  std::unique_ptr<sim::LANReceiver> rx;
   std::uint32_t address = 0;
 
   void Begin() {
@@ -151,7 +119,7 @@ struct LanRig {
     const std::uint32_t ordinal = TestOrdinal();
     address = sim::ReceiverTestAddress(ordinal);
     rlink::SetDefaultReceiverAddress(sim::TestLoopbackAddress(ordinal));  // nobody there
-    rx = std::make_unique<sim::LanReceiver>(engine, address);
+    rx = std::make_unique<sim::LANReceiver>(engine, address);
     ASSERT_TRUE(rx->Start()) << "cannot bind the simulated receiver";
     rlink::TCPEndpoint.set({address, net::htons(55557)});
     common::UDPEndpoint.set({address, net::htons(55558)});
@@ -220,7 +188,7 @@ struct LanRig {
   }
 };
 
-struct LanFixture : ::testing::Test, LanRig {
+struct LANFixture : ::testing::Test, LANRig {
   void SetUp() override { Begin(); }
   void TearDown() override { End(); }
 };

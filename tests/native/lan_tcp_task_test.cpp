@@ -6,29 +6,29 @@
 #include "lan_fixture.h"
 
 using namespace rlink;
-using Fault = sim::LanReceiver::BlockFault;
+using Fault = sim::LANReceiver::BlockFault;
 
 namespace {
 
-struct TcpTaskTest : LanFixture {
+struct TCPTaskTest : LANFixture {
   void Start() { RunTask<TReTask>(common::ReTaskHandle); }
   bool AwaitBlocks(int slot, int n) {
     return WaitFor([&] { return log.blocks[slot] >= n; });
   }
   static bool InSlotBuffers(const std::uint8_t* p) {
-    for (const auto& slot : LanRxSlots) {
+    for (const auto& slot : LANRxSlots) {
       if (p == slot) return true;
     }
     return false;
   }
 };
 
-TEST_F(TcpTaskTest, DeliversEachFormatToTheSlotsRoutedToTheLAN) {
+TEST_F(TCPTaskTest, DeliversEachFormatToTheSlotsRoutedToTheLAN) {
   for (const LANFormat& f : {kLANFormat24, kLANFormat16One, kLANFormat16Two}) {
     SCOPED_TRACE(f.units);
     sim::ReceiverEngine fresh;
     rx.reset();
-    rx = std::make_unique<sim::LanReceiver>(fresh, address);
+    rx = std::make_unique<sim::LANReceiver>(fresh, address);
     ASSERT_TRUE(rx->Start());
     for (int k = 0; k < 4; ++k) {
       log.blocks[k] = 0;
@@ -58,16 +58,16 @@ TEST_F(TcpTaskTest, DeliversEachFormatToTheSlotsRoutedToTheLAN) {
       EXPECT_EQ(log.last[1].load(), last0);
     } else {
       // Halves alternate; a block's two channels come from the same half.
-      const int half = last0 == IqOut1[0] ? 0 : 1;
-      EXPECT_EQ(last0, IqOut1[half]);
-      EXPECT_EQ(log.last[1].load(), f.twoChannels ? IqOut2[half] : IqOut1[half]);
+      const int half = last0 == IQOut1[0] ? 0 : 1;
+      EXPECT_EQ(last0, IQOut1[half]);
+      EXPECT_EQ(log.last[1].load(), f.twoChannels ? IQOut2[half] : IQOut1[half]);
       ASSERT_GE(log.copies[0].size(), 2u);
     }
     rx.reset();  // before its engine goes
   }
 }
 
-TEST_F(TcpTaskTest, WithDeliveryOffTrailersStillRunTheSender) {
+TEST_F(TCPTaskTest, WithDeliveryOffTrailersStillRunTheSender) {
   Route(0, common::SourceCh1LAN);
   Start();
   ASSERT_TRUE(WaitFor([&] { return common::LANNextSeq >= 3; }));
@@ -79,7 +79,7 @@ TEST_F(TcpTaskTest, WithDeliveryOffTrailersStillRunTheSender) {
 }
 
 // Each bad block costs ten of the miss budget, incomplete polls one each.
-TEST_F(TcpTaskTest, BadMagicBlocksCountAndTenRemakeTheConnection) {
+TEST_F(TCPTaskTest, BadMagicBlocksCountAndTenRemakeTheConnection) {
   for (int bad : {3, 10}) {
     SCOPED_TRACE(bad);
     StopLANTasks();
@@ -109,12 +109,12 @@ TEST_F(TcpTaskTest, BadMagicBlocksCountAndTenRemakeTheConnection) {
 
 // A stall: every poll comes back incomplete until the budget is spent. The
 // lost block is seen while connects are refused, as a connect resets the count.
-TEST_F(TcpTaskTest, HundredIncompletePollsCostOneLossAndAReconnect) {
+TEST_F(TCPTaskTest, HundredIncompletePollsCostOneLossAndAReconnect) {
   Route(0, common::SourceCh1LAN);
   common::LANDeliverSamples = 1;
   Start();
   ASSERT_TRUE(AwaitBlocks(0, 2));
-  rx->SetListening(sim::LanReceiver::Listening::Refuse);
+  rx->SetListening(sim::LANReceiver::Listening::Refuse);
   rx->SetStreaming(false);
   ASSERT_TRUE(WaitFor([&] { return clock.Count(300) >= 2; })) << "connects refused";
   EXPECT_EQ(common::LANLostCount, 1u);
@@ -122,7 +122,7 @@ TEST_F(TcpTaskTest, HundredIncompletePollsCostOneLossAndAReconnect) {
   EXPECT_EQ(common::LANSocket.load(), net::kInvalidSocket);
 
   rx->SetStreaming(true);
-  rx->SetListening(sim::LanReceiver::Listening::Accept);
+  rx->SetListening(sim::LANReceiver::Listening::Accept);
   ASSERT_TRUE(WaitFor([&] { return engine.StartFrames(1) == 2; }));
   const int seen = log.blocks[0];
   ASSERT_TRUE(AwaitBlocks(0, seen + 3));
@@ -131,19 +131,19 @@ TEST_F(TcpTaskTest, HundredIncompletePollsCostOneLossAndAReconnect) {
 
 // After a new connection the counters start again, every slot is posted
 // again, and the 16-bit output half goes on from where it was.
-TEST_F(TcpTaskTest, AReconnectRestartsCountersAndKeepsTheOutputHalf) {
+TEST_F(TCPTaskTest, AReconnectRestartsCountersAndKeepsTheOutputHalf) {
   SetFormat(kLANFormat16One);
   Route(0, common::SourceCh1LAN);
   common::LANDeliverSamples = 1;
   rx->SetBlockBudget(1);
   Start();
   ASSERT_TRUE(AwaitBlocks(0, 1));
-  EXPECT_EQ(log.last[0].load(), IqOut1[0]);
+  EXPECT_EQ(log.last[0].load(), IQOut1[0]);
   rx->QueueBlockFault(Fault{.shortThenClose = true});
   rx->AddBlocks(2);  // the short one, then one on the new connection
   ASSERT_TRUE(WaitFor([&] { return engine.StartFrames(1) == 2; }));
   ASSERT_TRUE(AwaitBlocks(0, 2));
-  EXPECT_EQ(log.last[0].load(), IqOut1[1]) << "the half after the one before the reconnect";
+  EXPECT_EQ(log.last[0].load(), IQOut1[1]) << "the half after the one before the reconnect";
   rx->SetBlockBudget(-1);
   ASSERT_TRUE(AwaitBlocks(0, 2 + 3 * kLANRxSlotCount)) << "all eight slots cycle";
   EXPECT_EQ(common::LANLostCount, 0u);
@@ -151,7 +151,7 @@ TEST_F(TcpTaskTest, AReconnectRestartsCountersAndKeepsTheOutputHalf) {
   EXPECT_EQ(rx->Connections(), 2);
 }
 
-TEST_F(TcpTaskTest, SequenceGapsAndReplyListsInTheTrailer) {
+TEST_F(TCPTaskTest, SequenceGapsAndReplyListsInTheTrailer) {
   // A receiver at its own pace answers a command well within the sender's
   // resend window; one that streams as fast as loopback takes its blocks may
   // let that window pass before its reader has taken the command.
@@ -178,7 +178,7 @@ TEST_F(TcpTaskTest, SequenceGapsAndReplyListsInTheTrailer) {
   }
 }
 
-TEST_F(TcpTaskTest, AStreamFormatReplyAskingToDropTheStreamIsFollowedByANewConnection) {
+TEST_F(TCPTaskTest, AStreamFormatReplyAskingToDropTheStreamIsFollowedByANewConnection) {
   Start();
   ASSERT_TRUE(WaitFor([&] { return common::LANNextSeq >= 2; }));
   engine.faults.streamFormatReplyByte1 = 1;
@@ -190,7 +190,7 @@ TEST_F(TcpTaskTest, AStreamFormatReplyAskingToDropTheStreamIsFollowedByANewConne
 
 // Left open after UDP streaming, the connection's stream is in no known
 // state: the task drops it and connects anew.
-TEST_F(TcpTaskTest, AConnectionAlreadyOpenIsDroppedAndMadeAgain) {
+TEST_F(TCPTaskTest, AConnectionAlreadyOpenIsDroppedAndMadeAgain) {
   ConnectLANSocket();
   const net::SocketHandle old = common::LANSocket;
   Start();
@@ -199,7 +199,7 @@ TEST_F(TcpTaskTest, AConnectionAlreadyOpenIsDroppedAndMadeAgain) {
   EXPECT_NE(common::LANSocket.load(), old);
 }
 
-TEST_F(TcpTaskTest, StopRequestedBeforeTheStartOnlySendsTheStopFrame) {
+TEST_F(TCPTaskTest, StopRequestedBeforeTheStartOnlySendsTheStopFrame) {
   ConnectLANSocket();
   common::LANStopRequest = 1;
   Start();
@@ -212,7 +212,7 @@ TEST_F(TcpTaskTest, StopRequestedBeforeTheStartOnlySendsTheStopFrame) {
 // The task leaves the connection open as the command channel; its receives
 // are collected first, so closing the connection later completes nothing
 // into records or events of a task that has gone.
-TEST_F(TcpTaskTest, EndingLeavesTheConnectionOpenWithNoReceivePending) {
+TEST_F(TCPTaskTest, EndingLeavesTheConnectionOpenWithNoReceivePending) {
   Route(0, common::SourceCh1LAN);
   common::LANDeliverSamples = 1;
   Start();
@@ -235,7 +235,7 @@ TEST_F(TcpTaskTest, EndingLeavesTheConnectionOpenWithNoReceivePending) {
   ASSERT_TRUE(AwaitBlocks(0, seen + 2));
 }
 
-TEST_F(TcpTaskTest, FormatCellsCaughtMidwayGiveOneWholeFormat) {
+TEST_F(TCPTaskTest, FormatCellsCaughtMidwayGiveOneWholeFormat) {
   // Sample bytes of the 16-bit one-channel format with the other cells still 24-bit.
   common::LANBlockBytes = kLANFormat16One.sampleBytes;
   EXPECT_EQ(TakeLANFormat(), kLANFormat16One);

@@ -10,14 +10,14 @@
 #include "lan_fixture.h"
 
 using namespace rlink;
-using Datagram = sim::LanReceiver::Datagram;
-using Fault = sim::LanReceiver::BlockFault;
+using Datagram = sim::LANReceiver::Datagram;
+using Fault = sim::LANReceiver::BlockFault;
 
 namespace {
 
-struct UdpTaskTest : LanFixture {
+struct UDPTaskTest : LANFixture {
   void SetUp() override {
-    LanFixture::SetUp();
+    LANFixture::SetUp();
     clock.SetPollScale(5);  // a second of silence before the socket is remade
     rx->SetBlockBudget(0);
     Route(0, common::SourceCh1LAN);
@@ -36,7 +36,7 @@ struct UdpTaskTest : LanFixture {
   }
   void Send(std::vector<Datagram> plan = {}) {
     sent_ = next_++;
-    rx->QueueUdpPlan(std::move(plan));
+    rx->QueueUDPPlan(std::move(plan));
     rx->AddBlocks(1);
   }
   void AwaitTrailerOf(std::uint32_t seq) {
@@ -51,7 +51,7 @@ struct UdpTaskTest : LanFixture {
   }
 };
 
-TEST_F(UdpTaskTest, InOrderDatagramsGiveWholeBlocksInEachFormat) {
+TEST_F(UDPTaskTest, InOrderDatagramsGiveWholeBlocksInEachFormat) {
   for (const LANFormat& f : {kLANFormat24, kLANFormat16One, kLANFormat16Two}) {
     SCOPED_TRACE(f.units);
     StopLANTasks();
@@ -68,7 +68,7 @@ TEST_F(UdpTaskTest, InOrderDatagramsGiveWholeBlocksInEachFormat) {
     SendBlock();
     EXPECT_EQ(log.blocks[0], 2);
     EXPECT_EQ(log.blocks[1], f.twoChannels ? 2 : 0);
-    EXPECT_EQ(log.last[0].load(), IqOut1[0]) << "the UDP task uses half 0 only";
+    EXPECT_EQ(log.last[0].load(), IQOut1[0]) << "the UDP task uses half 0 only";
     EXPECT_EQ(common::LANLostCount, 0u);
   }
   EXPECT_EQ(log.mismatches, 0);
@@ -77,7 +77,7 @@ TEST_F(UdpTaskTest, InOrderDatagramsGiveWholeBlocksInEachFormat) {
 // Each case: a good block, the datagrams of one block A, then a good block B.
 // A block whose last datagram came before others waits for them until B
 // starts; the arrival rules themselves are in the block assembly's tests.
-TEST_F(UdpTaskTest, LossesOfDatagramsInABlock) {
+TEST_F(UDPTaskTest, LossesOfDatagramsInABlock) {
   const std::uint32_t n = kLANFormat24.units;
   const std::uint32_t last = n - 1;
   auto without = [&](std::uint32_t unit) {
@@ -164,7 +164,7 @@ TEST_F(UdpTaskTest, LossesOfDatagramsInABlock) {
   }
 }
 
-TEST_F(UdpTaskTest, ABadTrailerDropsTheBlockAndItsTrailer) {
+TEST_F(UDPTaskTest, ABadTrailerDropsTheBlockAndItsTrailer) {
   Start();
   SendBlock();
   rx->QueueBlockFault(Fault{.badMagic = true});
@@ -175,7 +175,7 @@ TEST_F(UdpTaskTest, ABadTrailerDropsTheBlockAndItsTrailer) {
   EXPECT_EQ(common::LANNextSeq, 3u) << "blocks 0 and 2 handled";
 }
 
-TEST_F(UdpTaskTest, DatagramsOfAnotherSenderAreDroppedUnseen) {
+TEST_F(UDPTaskTest, DatagramsOfAnotherSenderAreDroppedUnseen) {
   Start();
   SendBlock();
   rx->SendForeignDatagram();
@@ -186,7 +186,7 @@ TEST_F(UdpTaskTest, DatagramsOfAnotherSenderAreDroppedUnseen) {
   EXPECT_NE(log.copies[0][1][10], 0xEE);
 }
 
-TEST_F(UdpTaskTest, WithDeliveryOffTrailersStillRunTheSender) {
+TEST_F(UDPTaskTest, WithDeliveryOffTrailersStillRunTheSender) {
   ConnectLANSocket();  // the command channel
   common::LANDeliverSamples = 0;
   rx->SetBlockBudget(-1);
@@ -198,7 +198,7 @@ TEST_F(UdpTaskTest, WithDeliveryOffTrailersStillRunTheSender) {
   EXPECT_EQ(log.blocks[0], 0);
 }
 
-TEST_F(UdpTaskTest, SilenceRemakesTheSocketWithANewStartFrame) {
+TEST_F(UDPTaskTest, SilenceRemakesTheSocketWithANewStartFrame) {
   clock.SetPollScale(1);
   Start();
   SendBlock();
@@ -215,7 +215,7 @@ TEST_F(UdpTaskTest, SilenceRemakesTheSocketWithANewStartFrame) {
 
 // The receiver asks to drop the running stream: the task's socket is closed
 // and the task starts the stream again on a new one.
-TEST_F(UdpTaskTest, AStreamFormatReplyAskingToDropTheStreamRemakesTheSocket) {
+TEST_F(UDPTaskTest, AStreamFormatReplyAskingToDropTheStreamRemakesTheSocket) {
   ConnectLANSocket();
   rx->SetBlockBudget(-1);
   Start();
@@ -227,7 +227,7 @@ TEST_F(UdpTaskTest, AStreamFormatReplyAskingToDropTheStreamRemakesTheSocket) {
   EXPECT_TRUE(WaitFor([&] { return log.blocks[0] >= seen + 2; }));
 }
 
-TEST_F(UdpTaskTest, StopRequestedBeforeTheStartOnlySendsTheStopFrame) {
+TEST_F(UDPTaskTest, StopRequestedBeforeTheStartOnlySendsTheStopFrame) {
   ConnectLANSocket();
   common::LANStopRequest = 1;
   RunTask<TUDPTask>(common::UDPTaskHandle);

@@ -18,7 +18,7 @@ std::atomic<int> g_blocks{0};
 std::atomic<int> g_badBlocks{0};
 std::atomic<std::uint64_t> g_next{0};
 std::atomic<bool> g_synced{false};
-std::atomic<const sim::UsbReceiver*> g_receiver{nullptr};
+std::atomic<const sim::USBReceiver*> g_receiver{nullptr};
 
 int KXJ_CDECL CompareBlock(int count, int status, float, void* data) {
   const auto* b = static_cast<const std::uint8_t*>(data);
@@ -29,7 +29,7 @@ int KXJ_CDECL CompareBlock(int count, int status, float, void* data) {
     // commands pushed ahead of it take their round trips first.
     const std::uint64_t sent = g_receiver.load()->PacketsSent() * 680;
     for (std::uint64_t k = 0; k < sent; k += 680) {
-      sim::UsbReceiver::ExpectedHostSample(0, k, false, want);
+      sim::USBReceiver::ExpectedHostSample(0, k, false, want);
       if (std::memcmp(b, want, 6) == 0) {
         g_next = k;
         g_synced = true;
@@ -39,7 +39,7 @@ int KXJ_CDECL CompareBlock(int count, int status, float, void* data) {
   }
   bool same = count == 130560 && status == 0 && g_synced;
   for (std::uint64_t k = 0; same && k < 130560; ++k) {
-    sim::UsbReceiver::ExpectedHostSample(0, g_next + k, false, want);
+    sim::USBReceiver::ExpectedHostSample(0, g_next + k, false, want);
     same = std::memcmp(b + 6 * k, want, 6) == 0;
   }
   g_next += 130560;
@@ -91,7 +91,7 @@ TEST_F(OpenCloseTest, FirstOpenWithoutDeviceCreatesWindowAndSavesAtLastClose) {
   EXPECT_TRUE(panel::F_ZEL1->Visible());
   EXPECT_FALSE(panel::F_ZEL1->CB_USB->Checked());
   EXPECT_EQ(FTHandle.load(), nullptr);
-  EXPECT_EQ(dev.Count(sim::Ft60xSim::Call::Create), 0u) << "no device listed, no open tried";
+  EXPECT_EQ(dev.Count(sim::FT60xSim::Call::Create), 0u) << "no device listed, no open tried";
   CloseHW();
   EXPECT_EQ(panel::F_ZEL1, nullptr);
   EXPECT_TRUE(std::filesystem::exists("KXJ537V2.22"));
@@ -104,8 +104,8 @@ TEST_F(OpenCloseTest, DeviceThatDoesNotIdentifyIsClosedAgain) {
   ASSERT_TRUE(OpenHW());
   EXPECT_FALSE(panel::F_ZEL1->CB_USB->Checked());
   EXPECT_EQ(FTHandle.load(), nullptr);
-  EXPECT_EQ(dev.Count(sim::Ft60xSim::Call::Create), 1u);
-  EXPECT_EQ(dev.Count(sim::Ft60xSim::Call::Close), 1u);
+  EXPECT_EQ(dev.Count(sim::FT60xSim::Call::Create), 1u);
+  EXPECT_EQ(dev.Count(sim::FT60xSim::Call::Close), 1u);
   EXPECT_FALSE(USBTaskHandle);
 }
 

@@ -5,8 +5,8 @@
 namespace panel_test {
 
 // A control window test with the simulated receiver on the LAN.
-struct PanelLanTest : PanelTest {
-  LanRig rig;
+struct PanelLANTest : PanelTest {
+  LANRig rig;
   void SetUp() override {
     PanelTest::SetUp();
     rig.Begin();

@@ -53,9 +53,9 @@ struct PluginFixture : ::testing::Test {
   TempCurrentDir cwd;
   forms::HeadlessBackend backend;
   forms::ScopedBackend use{backend};
-  sim::Ft60xSim dev;
+  sim::FT60xSim dev;
   sim::ReceiverEngine engine;
-  sim::UsbReceiver receiver{engine};
+  sim::USBReceiver receiver{engine};
 
   // Identify requests sent, not the sender's command frames beside them.
   std::size_t IdentifyRequests() const {
@@ -67,7 +67,7 @@ struct PluginFixture : ::testing::Test {
   void SetUp() override {
     common::ResetReceiverStateForTest();
     rlink::ResetSenderStateForTest();
-    ft60x::InstallBridge(&sim::Ft60xBridge());
+    ft60x::InstallBridge(&sim::FT60xBridge());
     dev.SetTimeoutScale(0.001);  // a silent stream times out quickly
   }
   void TearDown() override {

@@ -233,7 +233,7 @@ TEST_F(ReceiverControlsTest, ClockOutsideItsRangeIsClamped) {
   }
 }
 
-TEST_F(ReceiverControlsTest, GpsDisciplineSendsTheClockAtOnce) {
+TEST_F(ReceiverControlsTest, GPSDisciplineSendsTheClockAtOnce) {
   w->CB_GPS->SetChecked(true);
   EXPECT_FALSE(w->E_GPS->Enabled());
   EXPECT_EQ(Sent(), std::vector<Bytes>{Bytes({0xF2, 125, 0x00, 0x00})});
@@ -243,7 +243,7 @@ TEST_F(ReceiverControlsTest, GpsDisciplineSendsTheClockAtOnce) {
   EXPECT_EQ(Sent().back(), Bytes({0xF2, 125, 0x80, 0x00}));
 }
 
-TEST_F(ReceiverControlsTest, GpsCorrection) {
+TEST_F(ReceiverControlsTest, GPSCorrection) {
   struct Case {
     const char* typed;
     std::optional<std::uint16_t> sent;
@@ -274,7 +274,7 @@ TEST_F(ReceiverControlsTest, GpsCorrection) {
   }
 }
 
-TEST_F(ReceiverControlsTest, EnterInTheGpsEditSendsIt) {
+TEST_F(ReceiverControlsTest, EnterInTheGPSEditSendsIt) {
   w->E_GPS->SetFocus();
   w->E_GPS->SetText("2.5");
   forms::KeyUp(*w->E_GPS, 13);

@@ -64,7 +64,7 @@ TEST_F(ReceiverRegistersTest, RefusedAddressStaysUnchanged) {
   EXPECT_EQ(common::IPSetError, 1);
 }
 
-TEST_F(ReceiverRegistersTest, GpsFieldReportsTheCorrectionWhileGpsIsOff) {
+TEST_F(ReceiverRegistersTest, GPSFieldReportsTheCorrectionWhileGPSIsOff) {
   engine.gps = -40;  // -20 Hz from the GPS discipline
   EXPECT_EQ(rlink::StatusGPS(Send({0xF2, 125, 0x00, 0x00})), -40);
   EXPECT_EQ(rlink::StatusGPS(Send({0xF5, 0x00, 0x7B, 0x00, 0x00})), -40) << "GPS on: the correction waits";

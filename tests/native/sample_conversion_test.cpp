@@ -43,18 +43,18 @@ class ConversionPathTest : public ::testing::Test {
   void TearDown() override { SelectConversionPath(initial_); }
   // The paths this CPU runs; the plain one always.
   static std::vector<ConversionPath> Paths() {
-    if (conversion::CpuHasSsse3()) return {ConversionPath::Scalar, ConversionPath::Ssse3};
+    if (conversion::CPUHasSSSE3()) return {ConversionPath::Scalar, ConversionPath::SSSE3};
     return {ConversionPath::Scalar};
   }
   const ConversionPath initial_ = ActiveConversionPath();
 };
 
-TEST_F(ConversionPathTest, StartsOnTheFastestPathTheCpuHas) {
-  EXPECT_EQ(initial_, conversion::CpuHasSsse3() ? ConversionPath::Ssse3 : ConversionPath::Scalar);
-  EXPECT_EQ(SelectConversionPath(ConversionPath::Ssse3), conversion::CpuHasSsse3());
+TEST_F(ConversionPathTest, StartsOnTheFastestPathTheCPUHas) {
+  EXPECT_EQ(initial_, conversion::CPUHasSSSE3() ? ConversionPath::SSSE3 : ConversionPath::Scalar);
+  EXPECT_EQ(SelectConversionPath(ConversionPath::SSSE3), conversion::CPUHasSSSE3());
   ASSERT_TRUE(SelectConversionPath(ConversionPath::Scalar));
   EXPECT_EQ(ActiveConversionPath(), ConversionPath::Scalar);
-  if (!conversion::CpuHasSsse3()) std::printf("no SSSE3 on this CPU: only the plain path runs\n");
+  if (!conversion::CPUHasSSSE3()) std::printf("no SSSE3 on this CPU: only the plain path runs\n");
 }
 
 // Counts 0-300 from odd source and target addresses, with room for all, more,
@@ -126,7 +126,7 @@ void ExpectSameBlocks(const Blocks& plain, const Blocks& vector) {
   }
 }
 
-TEST_F(ConversionPathTest, WholeUsbTransfersGiveTheSameBlocks) {
+TEST_F(ConversionPathTest, WholeUSBTransfersGiveTheSameBlocks) {
   struct Format {
     bool expand, two;
     std::uint32_t packets;
@@ -160,14 +160,14 @@ TEST_F(ConversionPathTest, WholeUsbTransfersGiveTheSameBlocks) {
 
 // A LAN block as the TCP task places it (all at once) and as the UDP task
 // does (datagram by datagram, last one first).
-TEST_F(ConversionPathTest, WholeLanBlocksGiveTheSameBlocks) {
+TEST_F(ConversionPathTest, WholeLANBlocksGiveTheSameBlocks) {
   for (const LANFormat& f : {kLANFormat24, kLANFormat16One, kLANFormat16Two}) {
     const std::vector<std::uint8_t> block = RandomBytes(f.sampleBytes, f.units);
     for (const bool byDatagram : {false, true}) {
       SCOPED_TRACE(::testing::Message() << "units " << f.units << (byDatagram ? " by datagram" : " at once"));
       Blocks plain;
       for (const ConversionPath path : Paths()) {
-        const Blocks got = ConvertOn(path, IqOut1[1], IqOut2[1], [&] {
+        const Blocks got = ConvertOn(path, IQOut1[1], IQOut2[1], [&] {
           if (!byDatagram) {
             PlaceLANSamples(f, 0, block.data(), f.sampleBytes, 1);
             return;

@@ -25,7 +25,7 @@ enum class Link { USB, LAN };
 
 struct SettingsPushTest : PluginFixture, ::testing::WithParamInterface<Link> {
   host_test::HostLog log;
-  std::unique_ptr<sim::LanReceiver> lan;
+  std::unique_ptr<sim::LANReceiver> lan;
   bool winsock = false;
 
   void SetUp() override {
@@ -40,7 +40,7 @@ struct SettingsPushTest : PluginFixture, ::testing::WithParamInterface<Link> {
     winsock = true;
     const std::uint32_t ordinal = TestOrdinal();
     rlink::SetDefaultReceiverAddress(sim::TestLoopbackAddress(ordinal));  // nobody there
-    lan = std::make_unique<sim::LanReceiver>(engine, sim::ReceiverTestAddress(ordinal));
+    lan = std::make_unique<sim::LANReceiver>(engine, sim::ReceiverTestAddress(ordinal));
     ASSERT_TRUE(lan->Start()) << "cannot bind the simulated receiver";
   }
   void TearDown() override {

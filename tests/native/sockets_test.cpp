@@ -97,8 +97,8 @@ struct Sock {
   operator net::SocketHandle() const { return h; }
 };
 
-net::SocketHandle NewTcp() { return net::WSASocketW(net::kAfInet, net::kSockStream, net::kIpprotoTcp); }
-net::SocketHandle NewUdp() { return net::socket(net::kAfInet, net::kSockDgram, net::kIpprotoUdp); }
+net::SocketHandle NewTCP() { return net::WSASocketW(net::kAfInet, net::kSockStream, net::kIpprotoTcp); }
+net::SocketHandle NewUDP() { return net::socket(net::kAfInet, net::kSockDgram, net::kIpprotoUdp); }
 
 net::Ipv4Endpoint LocalOf(net::SocketHandle s) {
   net::Ipv4Endpoint e;
@@ -108,15 +108,15 @@ net::Ipv4Endpoint LocalOf(net::SocketHandle s) {
 
 // A listener on 127.0.0.1 at an ephemeral port.
 void Listen(Sock& listener, int backlog) {
-  listener.h = NewTcp();
+  listener.h = NewTCP();
   ASSERT_NE(listener.h, net::kInvalidSocket);
   ASSERT_EQ(net::bind(listener, {Loopback(), 0}), 0) << net::WSAGetLastError();
   ASSERT_EQ(net::listen(listener, backlog), 0) << net::WSAGetLastError();
 }
 
 // A UDP socket bound to 127.0.0.1 at an ephemeral port.
-void BindUdp(Sock& s) {
-  s.h = NewUdp();
+void BindUDP(Sock& s) {
+  s.h = NewUDP();
   ASSERT_NE(s.h, net::kInvalidSocket);
   ASSERT_EQ(net::bind(s, {Loopback(), 0}), 0) << net::WSAGetLastError();
 }
@@ -126,7 +126,7 @@ void BindUdp(Sock& s) {
 void Connect(Sock& link, Sock& peer) {
   Sock listener;
   ASSERT_NO_FATAL_FAILURE(Listen(listener, 1));
-  link.h = NewTcp();
+  link.h = NewTCP();
   ASSERT_NE(link.h, net::kInvalidSocket);
   ASSERT_EQ(net::connect(link, LocalOf(listener)), 0) << net::WSAGetLastError();
   peer.h = net::accept(listener, nullptr);
@@ -342,7 +342,7 @@ TEST(Sockets, StartupIsCounted) {
   Ret r = Call(net::WSACleanup);
   EXPECT_EQ(r.rc, net::kSocketError);
   EXPECT_EQ(r.error, net::kWsaNotInitialised);
-  const net::SocketHandle none = NewUdp();
+  const net::SocketHandle none = NewUDP();
   const int error = net::WSAGetLastError();
   EXPECT_EQ(none, net::kInvalidSocket);
   EXPECT_EQ(error, net::kWsaNotInitialised);
@@ -350,7 +350,7 @@ TEST(Sockets, StartupIsCounted) {
   ASSERT_EQ(net::WSAStartup(), 0);
   ASSERT_EQ(net::WSAStartup(), 0);
   EXPECT_EQ(net::WSACleanup(), 0);
-  Sock s(NewUdp());
+  Sock s(NewUDP());
   EXPECT_NE(s.h, net::kInvalidSocket) << "still started once";
   s.Close();
   EXPECT_EQ(net::WSACleanup(), 0);
@@ -374,7 +374,7 @@ TEST_F(SocketsTest, EventsAreManualReset) {
 }
 
 TEST_F(SocketsTest, OptionsTheLinkSetsAreTaken) {
-  Sock tcp(NewTcp()), udp(NewUdp());
+  Sock tcp(NewTCP()), udp(NewUDP());
   ASSERT_NE(tcp.h, net::kInvalidSocket);
   ASSERT_NE(udp.h, net::kInvalidSocket);
   EXPECT_EQ(net::setsockopt(tcp, net::SockOpt::TCPNoDelay, 1), 0);
@@ -388,7 +388,7 @@ TEST_F(SocketsTest, OptionsTheLinkSetsAreTaken) {
 
 // TConTask's clean-up after a failed connect: shutdown refuses, close works.
 TEST_F(SocketsTest, ShutdownOfAnUnconnectedSocketFailsAndCloseWorks) {
-  const net::SocketHandle s = NewTcp();
+  const net::SocketHandle s = NewTCP();
   ASSERT_NE(s, net::kInvalidSocket);
   const Ret r = Call([&] { return net::shutdown(s, net::kSdBoth); });
   EXPECT_EQ(r.rc, net::kSocketError);
@@ -399,11 +399,11 @@ TEST_F(SocketsTest, ShutdownOfAnUnconnectedSocketFailsAndCloseWorks) {
 TEST_F(SocketsTest, ConnectToAClosedPortIsRefused) {
   net::Ipv4Endpoint unused;
   {
-    Sock probe(NewTcp());
+    Sock probe(NewTCP());
     ASSERT_EQ(net::bind(probe, {Loopback(), 0}), 0);
     unused = LocalOf(probe);
   }
-  Sock s(NewTcp());
+  Sock s(NewTCP());
   const auto t0 = Clock::now();
   const Ret r = Call([&] { return net::connect(s, unused); });
   EXPECT_EQ(r.rc, net::kSocketError);
@@ -489,7 +489,7 @@ TEST_P(SocketsWaitAllTest, CloseAbortsPendingReceivesAndSignalsTheirEvents) {
   for (int i = 0; i < 2; ++i) udpSlots.push_back(std::make_unique<Slot>(1458));
   Sock link, peer, udp;
   ASSERT_NO_FATAL_FAILURE(Connect(link, peer));
-  ASSERT_NO_FATAL_FAILURE(BindUdp(udp));
+  ASSERT_NO_FATAL_FAILURE(BindUDP(udp));
   for (auto& s : tcpSlots) ASSERT_EQ(PostRecv(link, *s, net::kMsgWaitAll), 0);
   for (auto& s : udpSlots) ASSERT_EQ(PostRecvFrom(udp, *s), 0);
   for (auto& s : tcpSlots) EXPECT_FALSE(net::WSAWaitForEvent(s->ov.hEvent, 0));
@@ -602,7 +602,7 @@ TEST_P(SocketsWaitAllTest, OverlappedSendCompletesWhenEverythingIsWritten) {
 
 TEST_P(SocketsWaitAllTest, BlockingReceivesHonourTheReceiveTimeout) {
   Sock udp;
-  ASSERT_NO_FATAL_FAILURE(BindUdp(udp));
+  ASSERT_NO_FATAL_FAILURE(BindUDP(udp));
   ASSERT_EQ(net::setsockopt(udp, net::SockOpt::RcvTimeo, 200), 0);
   char buf[12];
   auto t0 = Clock::now();
@@ -628,7 +628,7 @@ TEST_P(SocketsWaitAllTest, BlockingReceivesHonourTheReceiveTimeout) {
 TEST_P(SocketsWaitAllTest, BlockingReceivesEndWhenAnotherThreadCloses) {
   Sock link, peer, udp;
   ASSERT_NO_FATAL_FAILURE(Connect(link, peer));
-  ASSERT_NO_FATAL_FAILURE(BindUdp(udp));
+  ASSERT_NO_FATAL_FAILURE(BindUDP(udp));
   const net::SocketHandle l = link.h, u = udp.h;
   auto tcpRecv = std::async(std::launch::async, [l] {
     char buf[12];
@@ -666,7 +666,7 @@ TEST_F(SocketsTest, ConnectBlockedInAnotherThreadEndsWhenItsSocketCloses) {
   const net::Ipv4Endpoint to = LocalOf(listener);
   std::vector<std::unique_ptr<Sock>> queued;
   for (int i = 0; i < 16; ++i) {
-    auto client = std::make_unique<Sock>(NewTcp());
+    auto client = std::make_unique<Sock>(NewTCP());
     ASSERT_NE(client->h, net::kInvalidSocket);
     const net::SocketHandle c = client->h;
     auto connecting = std::async(std::launch::async, [c, to] {
@@ -694,8 +694,8 @@ TEST_P(SocketsWaitAllTest, PostingAReceiveResetsItsEvent) {
   Slot stream(100), plain(100), datagram(100);
   Sock link, peer, rx, tx;
   ASSERT_NO_FATAL_FAILURE(Connect(link, peer));
-  ASSERT_NO_FATAL_FAILURE(BindUdp(rx));
-  ASSERT_NO_FATAL_FAILURE(BindUdp(tx));
+  ASSERT_NO_FATAL_FAILURE(BindUDP(rx));
+  ASSERT_NO_FATAL_FAILURE(BindUDP(tx));
   for (Slot* slot : {&stream, &plain, &datagram}) ASSERT_TRUE(net::WSASetEvent(slot->ov.hEvent));
   ASSERT_EQ(PostRecv(link, stream, net::kMsgWaitAll), 0);
   EXPECT_FALSE(net::WSAWaitForEvent(stream.ov.hEvent, 0)) << "TCP, MSG_WAITALL";
@@ -753,8 +753,8 @@ TEST_F(SocketsTest, WaitAllProbeTellsWhatWinsockDoes) {
 TEST_F(SocketsTest, DatagramsFillOneRecordEachAndOversizedOnesFail) {
   Slot big(100), mid(100), small(100);
   Sock rx, tx;
-  ASSERT_NO_FATAL_FAILURE(BindUdp(rx));
-  ASSERT_NO_FATAL_FAILURE(BindUdp(tx));
+  ASSERT_NO_FATAL_FAILURE(BindUDP(rx));
+  ASSERT_NO_FATAL_FAILURE(BindUDP(tx));
   for (Slot* s : {&big, &mid, &small}) ASSERT_EQ(PostRecvFrom(rx, *s), 0);
 
   const net::Ipv4Endpoint to = LocalOf(rx);
@@ -793,8 +793,8 @@ TEST_F(SocketsTest, DatagramsFillOneRecordEachAndOversizedOnesFail) {
 // the sender is reported as it was bound.
 TEST_F(SocketsTest, DatagramsTellTheirSendersAddress) {
   Sock rx, tx;
-  ASSERT_NO_FATAL_FAILURE(BindUdp(rx));
-  tx.h = NewUdp();
+  ASSERT_NO_FATAL_FAILURE(BindUDP(rx));
+  tx.h = NewUDP();
   ASSERT_EQ(net::bind(tx, {net::inet_addr("127.0.0.2"), 0}), 0) << net::WSAGetLastError();
   ASSERT_EQ(net::sendto(tx, "x", 1, 0, LocalOf(rx)), 1);
   char buf[4];
@@ -811,11 +811,11 @@ TEST_F(SocketsTest, DatagramsTellTheirSendersAddress) {
 
 // The UDP data task's socket is never bound: its first sendto gives it the
 // port on which the receiver's datagrams arrive. Before that it cannot receive.
-TEST_F(SocketsTest, UnboundUdpSocketReceivesAfterItsFirstSendto) {
+TEST_F(SocketsTest, UnboundUDPSocketReceivesAfterItsFirstSendto) {
   Slot reply(1458);
-  Sock task(NewUdp()), receiver;
+  Sock task(NewUDP()), receiver;
   ASSERT_NE(task.h, net::kInvalidSocket);
-  ASSERT_NO_FATAL_FAILURE(BindUdp(receiver));
+  ASSERT_NO_FATAL_FAILURE(BindUDP(receiver));
   const int refusal = PostRecvFrom(task, reply);
   if (UnderWine() && refusal == 0) {
     // The UDP data task binds its socket before it posts, so nothing relies on this.

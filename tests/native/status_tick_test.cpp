@@ -317,9 +317,9 @@ TEST_F(StatusTickTest, RefusedAddressAndTheConnectButton) {
 
 // The tick connects again when a stop request was left while the LAN link is
 // selected and no connection is open.
-using StatusTickLanTest = panel_test::PanelLanTest;
+using StatusTickLANTest = panel_test::PanelLANTest;
 
-TEST_F(StatusTickLanTest, ConnectsOnlyForTheSelectedLANLink) {
+TEST_F(StatusTickLANTest, ConnectsOnlyForTheSelectedLANLink) {
   for (bool lan : {false, true}) {
     SCOPED_TRACE(lan);
     auto w = Window();

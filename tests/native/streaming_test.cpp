@@ -130,7 +130,7 @@ TEST_F(StreamingTest, StopAfterUDPStreamingStopsTheLANDataTasks) {
 
 // A LAN data task that does not end in time: its stream's stop frame goes
 // out on the TCP connection and the task is abandoned.
-struct LanTaskStopTest : ::testing::Test {
+struct LANTaskStopTest : ::testing::Test {
   void SetUp() override {
     ResetReceiverStateForTest();
     ASSERT_EQ(net::WSAStartup(), 0);
@@ -145,7 +145,7 @@ struct LanTaskStopTest : ::testing::Test {
   host_test::EndFlag endTask = host_test::NewEndFlag();
 };
 
-TEST_F(LanTaskStopTest, StopFrameOnlyForATaskThatDidNotEnd) {
+TEST_F(LANTaskStopTest, StopFrameOnlyForATaskThatDidNotEnd) {
   const net::SocketHandle listener = net::socket(net::kAfInet, net::kSockStream, net::kIpprotoTcp);
   ASSERT_EQ(net::bind(listener, {net::inet_addr("127.0.0.1"), 0}), 0);
   ASSERT_EQ(net::listen(listener, 1), 0);

@@ -88,6 +88,17 @@ TEST(VirtualClockTest, SleepAdvancesWithoutWaiting) {
   plat::InstallClock(nullptr);
 }
 
+TEST(VirtualClockTest, RecordsEverySleepInOrderButNotAdvances) {
+  plat::VirtualClock clock;
+  for (std::uint32_t ms : {2u, 200u, 2u, 1u}) clock.Sleep(ms);
+  clock.Advance(500);
+  EXPECT_EQ(clock.Sleeps(), (std::vector<std::uint32_t>{2, 200, 2, 1}));
+  EXPECT_EQ(clock.Count(2), 2);
+  EXPECT_EQ(clock.Count(500), 0) << "an advance is not a sleep";
+  EXPECT_EQ(clock.TotalSleptMs(), 205u);
+  EXPECT_EQ(clock.NowMs(), 705u);
+}
+
 // What an unloading library waits for: every pool thread gone, idle ones
 // included, once its pool is released.
 TEST(TaskPoolTest, PoolThreadsEndOnceTheirPoolIsReleased) {

@@ -93,7 +93,7 @@ struct Case {
   unsigned losses;
 };
 
-TEST(UdpBlockAssemblyTest, DeliveriesAndLossesPerArrivalOrder) {
+TEST(UDPBlockAssemblyTest, DeliveriesAndLossesPerArrivalOrder) {
   const Plan b = InOrder(2);
   const Plan c = InOrder(3);
   const Case cases[] = {

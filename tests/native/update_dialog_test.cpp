@@ -23,7 +23,7 @@ namespace {
 
 // The plug-in opened over USB with its data task running; the window's
 // clock keeps pace with real time, as the receiver answers in real time.
-struct UpdateOverUsbTest : PluginFixture {
+struct UpdateOverUSBTest : PluginFixture {
   CaptionBackend backend;  // in place of the fixture's own
   forms::ScopedBackend useCaptions{backend};
   FirmwareFolder folder;
@@ -61,12 +61,12 @@ struct UpdateOverUsbTest : PluginFixture {
   }
 };
 
-TEST_F(UpdateOverUsbTest, TheUpdateButtonsDialogWritesTheFileIntoTheReceiver) {
+TEST_F(UpdateOverUSBTest, TheUpdateButtonsDialogWritesTheFileIntoTheReceiver) {
   const Bytes file = Pattern(1000);
   const std::string name = folder.Write("KXJ537.Bit", file);
   // The watchdog fires during the transfer: it must leave the device alone.
   void* device = common::FTHandle.load();
-  const auto closes = dev.Count(sim::Ft60xSim::Call::Close);
+  const auto closes = dev.Count(sim::FT60xSim::Call::Close);
   bool watchdogRan = false;
   host->SetInterval(1);
   host->OnTimer = [&](forms::TComponent*) {
@@ -86,10 +86,10 @@ TEST_F(UpdateOverUsbTest, TheUpdateButtonsDialogWritesTheFileIntoTheReceiver) {
   EXPECT_FALSE(panel::F_Update->Visible()) << "closed with Close";
   EXPECT_TRUE(watchdogRan);
   EXPECT_EQ(common::FTHandle.load(), device);
-  EXPECT_EQ(dev.Count(sim::Ft60xSim::Call::Close), closes);
+  EXPECT_EQ(dev.Count(sim::FT60xSim::Call::Close), closes);
 }
 
-TEST_F(UpdateOverUsbTest, ACloseFromTheHostDuringATransferEndsItAndFreesTheDialogAfterwards) {
+TEST_F(UpdateOverUSBTest, ACloseFromTheHostDuringATransferEndsItAndFreesTheDialogAfterwards) {
   Knobs k;
   k.silent = sim::FirmwareMemory::Silent::Block;
   k.silentBlock = 2;  // the transfer waits for its answer
@@ -116,7 +116,7 @@ TEST_F(UpdateOverUsbTest, ACloseFromTheHostDuringATransferEndsItAndFreesTheDialo
 }
 
 // The dialog alone over the LAN: the TCP data task and its sender.
-struct UpdateOverLanTest : ::testing::Test, LanRig {
+struct UpdateOverLANTest : ::testing::Test, LANRig {
   CaptionBackend backend;
   forms::ScopedBackend use{backend};
   FirmwareFolder folder;
@@ -137,7 +137,7 @@ struct UpdateOverLanTest : ::testing::Test, LanRig {
   void TearDown() override { End(); }
 };
 
-TEST_F(UpdateOverLanTest, AFileReachesTheReceiverAndAFailureIsRecovered) {
+TEST_F(UpdateOverLANTest, AFileReachesTheReceiverAndAFailureIsRecovered) {
   auto d = forms_test::MakeForm<update::TF_Update>();
   d->Show();
   const Bytes file = Pattern(300);

@@ -28,9 +28,9 @@ struct UpdateTransferTest : ::testing::Test {
   CaptionBackend backend;
   forms::ScopedBackend use{backend};
   FirmwareFolder folder;
-  sim::Ft60xSim dev;
+  sim::FT60xSim dev;
   sim::ReceiverEngine engine;
-  sim::UsbReceiver receiver{engine};
+  sim::USBReceiver receiver{engine};
   update::TF_Update* dialog = nullptr;
   forms::TTimer* link = nullptr;
   bool linkRunning = true;
@@ -38,7 +38,7 @@ struct UpdateTransferTest : ::testing::Test {
   void SetUp() override {
     common::ResetReceiverStateForTest();
     rlink::ResetSenderStateForTest();
-    ft60x::InstallBridge(&sim::Ft60xBridge());
+    ft60x::InstallBridge(&sim::FT60xBridge());
     dev.SetTimeoutScale(0);
     dev.AttachPeer(&receiver);
     common::USBCmdQueue.Create();

@@ -12,9 +12,9 @@ using namespace rlink;
 
 namespace {
 
-struct UsbSenderTest : UsbFixture {
+struct USBSenderTest : USBFixture {
   void SetUp() override {
-    UsbFixture::SetUp();
+    USBFixture::SetUp();
     OpenDevice();
     common::UpdateReplyLock.set(std::make_shared<plat::TCriticalSection>());
     common::UpdateReply = -1;
@@ -34,7 +34,7 @@ struct UsbSenderTest : UsbFixture {
   std::vector<std::vector<std::uint8_t>> Sent() { return CommandFrames(dev); }
 };
 
-TEST_F(UsbSenderTest, UnacknowledgedCommandGoesThreeTimesThenIsGivenUp) {
+TEST_F(USBSenderTest, UnacknowledgedCommandGoesThreeTimesThenIsGivenUp) {
   Queue(common::MakeSetClock(0x1234));
   Pump(12);  // L = 1: a resend on every third call
   const auto sent = Sent();
@@ -49,7 +49,7 @@ TEST_F(UsbSenderTest, UnacknowledgedCommandGoesThreeTimesThenIsGivenUp) {
   EXPECT_EQ(common::UpdateReply, common::kUpdateGivenUp);
 }
 
-TEST_F(UsbSenderTest, ALateAcknowledgementOfAGivenUpCommandLeavesTheNextOne) {
+TEST_F(USBSenderTest, ALateAcknowledgementOfAGivenUpCommandLeavesTheNextOne) {
   Queue(common::MakeSetClock(0x1234));
   Pump(12);
   ASSERT_EQ(Waiting(), 0);
@@ -60,7 +60,7 @@ TEST_F(UsbSenderTest, ALateAcknowledgementOfAGivenUpCommandLeavesTheNextOne) {
   EXPECT_EQ(Sent()[3][5], common::RegAtt1);
 }
 
-TEST_F(UsbSenderTest, UpdateEnableGoesOnce) {
+TEST_F(USBSenderTest, UpdateEnableGoesOnce) {
   Queue(common::MakeCommand({common::UpdateEnable, 7, 0, 0}, 2));
   Pump(8);
   ASSERT_EQ(Sent().size(), 1u);
@@ -68,7 +68,7 @@ TEST_F(UsbSenderTest, UpdateEnableGoesOnce) {
   EXPECT_EQ(common::UpdateReply, common::kUpdateGivenUp);
 }
 
-TEST_F(UsbSenderTest, OnlyTheLatestTransmissionsAcknowledgementRemovesTheHeadOnce) {
+TEST_F(USBSenderTest, OnlyTheLatestTransmissionsAcknowledgementRemovesTheHeadOnce) {
   Queue(common::MakeSetRegister16(common::RegAtt1, 3));
   Queue(common::MakeSetRegister16(common::RegAtt2, 4));
   Pump(4);  // first transmission (1), then a resend (2) after the time-out
@@ -83,7 +83,7 @@ TEST_F(UsbSenderTest, OnlyTheLatestTransmissionsAcknowledgementRemovesTheHeadOnc
   EXPECT_EQ(Sent()[2][5], common::RegAtt2);
 }
 
-TEST_F(UsbSenderTest, ResendOnTheNinthCallWithTimeoutFour) {
+TEST_F(USBSenderTest, ResendOnTheNinthCallWithTimeoutFour) {
   common::USBTimeoutBlocks = 4;
   Queue(common::MakeSetClock(1));
   Pump(1);
@@ -94,13 +94,13 @@ TEST_F(UsbSenderTest, ResendOnTheNinthCallWithTimeoutFour) {
   EXPECT_EQ(Sent().size(), 2u) << "the ninth call after the transmission";
 }
 
-TEST_F(UsbSenderTest, PendingWriteIsNotSentTwice) {
+TEST_F(USBSenderTest, PendingWriteIsNotSentTwice) {
   dev.HoldWrites();
   Queue(common::MakeSetClock(1));
   Pump(1);
   EXPECT_EQ(USBWriteStatus, static_cast<std::int32_t>(ft60x::FT_IO_PENDING));
   // Still in flight, also when the poll answers "incomplete": no second write.
-  dev.FailNext(sim::Ft60xSim::Call::GetOverlappedResult, ft60x::FT_IO_INCOMPLETE);
+  dev.FailNext(sim::FT60xSim::Call::GetOverlappedResult, ft60x::FT_IO_INCOMPLETE);
   Pump(6);
   EXPECT_EQ(dev.Frames().size(), 1u);
   dev.ReleaseWrites();
@@ -108,7 +108,7 @@ TEST_F(UsbSenderTest, PendingWriteIsNotSentTwice) {
   EXPECT_EQ(USBWriteStatus, 0);
 }
 
-TEST_F(UsbSenderTest, FailedCompletionSendsTheHeadAgainAtOnce) {
+TEST_F(USBSenderTest, FailedCompletionSendsTheHeadAgainAtOnce) {
   dev.HoldWrites();
   Queue(common::MakeSetClock(1));
   Pump(1);
@@ -118,7 +118,7 @@ TEST_F(UsbSenderTest, FailedCompletionSendsTheHeadAgainAtOnce) {
   EXPECT_EQ(dev.Frames()[1].bytes[7], 1);
 }
 
-TEST_F(UsbSenderTest, ReplyListEffects) {
+TEST_F(USBSenderTest, ReplyListEffects) {
   struct Case {
     const char* name;
     std::vector<ReplyEntry> entries;
@@ -146,7 +146,7 @@ TEST_F(UsbSenderTest, ReplyListEffects) {
   }
 }
 
-TEST_F(UsbSenderTest, UpdateAndAddressReplies) {
+TEST_F(USBSenderTest, UpdateAndAddressReplies) {
   Queue(common::MakeSetClock(1));
   Pump(1);
   ReplyEntry e[] = {{0x0Du | 0x00AB01u << 8, 99}, {0xB0u | 10u << 8 | 1u << 16, 98}};

@@ -16,7 +16,7 @@
 #include "tests/support/state_reset.h"
 
 using namespace rlink;
-using Call = sim::Ft60xSim::Call;
+using Call = sim::FT60xSim::Call;
 
 namespace {
 
@@ -44,7 +44,7 @@ int KXJ_CDECL CheckingCallback(int count, int, float, void* data) {
   const auto* b = static_cast<const std::uint8_t*>(data);
   std::uint8_t want[6];
   for (std::uint64_t k : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{65535}, std::uint64_t{130559}}) {
-    sim::UsbReceiver::ExpectedHostSample(Channel, g_nextSample[Channel] + k, common::USBExpand16, want);
+    sim::USBReceiver::ExpectedHostSample(Channel, g_nextSample[Channel] + k, common::USBExpand16, want);
     if (std::memcmp(b + 6 * k, want, 6) != 0) ++g_log->mismatches;
   }
   g_nextSample[Channel] += static_cast<std::uint64_t>(count);
@@ -52,13 +52,13 @@ int KXJ_CDECL CheckingCallback(int count, int, float, void* data) {
   return 0;
 }
 
-struct UsbTaskTest : UsbFixture {
+struct USBTaskTest : USBFixture {
   HostLog log;
   plat::TThreadPool pool;
   plat::ITask task;
 
   void SetUp() override {
-    UsbFixture::SetUp();
+    USBFixture::SetUp();
     g_log = &log;
     OpenDevice();
     dev.AttachPeer(&receiver);
@@ -66,7 +66,7 @@ struct UsbTaskTest : UsbFixture {
   void TearDown() override {
     Stop();
     dev.AttachPeer(nullptr);
-    UsbFixture::TearDown();
+    USBFixture::TearDown();
   }
   void Start() { task = plat::TTask::Run(std::make_shared<TUSBTask>(), pool); }
   void Stop() {
@@ -100,7 +100,7 @@ TEST(SampleConversionTest, SixteenBitWordBecomesTwoWideValues) {
   EXPECT_EQ(out[6], 0);
 }
 
-TEST_F(UsbTaskTest, DeliversTheStreamInEachFormat) {
+TEST_F(USBTaskTest, DeliversTheStreamInEachFormat) {
   struct Format {
     std::uint8_t config;
     std::uint32_t packets;
@@ -109,7 +109,7 @@ TEST_F(UsbTaskTest, DeliversTheStreamInEachFormat) {
   for (const Format f : {Format{0x00, 192, false, false}, Format{0x20, 128, true, false}, Format{0x30, 256, true, true}}) {
     SCOPED_TRACE(int(f.config));
     sim::ReceiverEngine fresh;  // sample numbering from 0
-    sim::UsbReceiver rx(fresh);
+    sim::USBReceiver rx(fresh);
     dev.AttachPeer(&rx);
     log.blocks[0] = 0;
     log.blocks[1] = 0;
@@ -137,7 +137,7 @@ TEST_F(UsbTaskTest, DeliversTheStreamInEachFormat) {
   EXPECT_EQ(log.mismatches, 0);
 }
 
-TEST_F(UsbTaskTest, RoutesBlocksToSlotsInOrder) {
+TEST_F(USBTaskTest, RoutesBlocksToSlotsInOrder) {
   SetFormat(0x20, 128, true, false);  // one channel, 16-bit
   common::HostCallbacks[0] = Callback<0>;
   common::HostCallbacks[1] = Callback<1>;
@@ -158,7 +158,7 @@ TEST_F(UsbTaskTest, RoutesBlocksToSlotsInOrder) {
   EXPECT_EQ(log.mismatches, 0);
 }
 
-TEST_F(UsbTaskTest, SequenceGapsCountOnce) {
+TEST_F(USBTaskTest, SequenceGapsCountOnce) {
   SetFormat(0x00, 192, false, false);
   receiver.SetNextSequence(5);  // the first packet is not 0: one loss
   common::HostCallbacks[0] = Callback<0>;
@@ -173,7 +173,7 @@ TEST_F(UsbTaskTest, SequenceGapsCountOnce) {
   EXPECT_EQ(common::USBLostCount, 2u);
 }
 
-TEST_F(UsbTaskTest, ShortTransfersCountFromTheThirdPacketOn) {
+TEST_F(USBTaskTest, ShortTransfersCountFromTheThirdPacketOn) {
   SetFormat(0x00, 192, false, false);
   dev.AttachPeer(nullptr);
   // Two short transfers at the start: USBNextSeq is 0, nothing counted.
@@ -194,7 +194,7 @@ TEST_F(UsbTaskTest, ShortTransfersCountFromTheThirdPacketOn) {
   EXPECT_EQ(common::USBLostCount, 192u);
 }
 
-TEST_F(UsbTaskTest, ReopensAfterSixtyFourFailuresWithTimeoutFour) {
+TEST_F(USBTaskTest, ReopensAfterSixtyFourFailuresWithTimeoutFour) {
   common::USBTimeoutBlocks = 4;
   dev.AttachPeer(nullptr);
   dev.PushFailure(ft60x::FT_IO_ERROR);  // the completion keeps failing: the slot is not re-posted
@@ -210,7 +210,7 @@ TEST_F(UsbTaskTest, ReopensAfterSixtyFourFailuresWithTimeoutFour) {
   EXPECT_EQ(sleeps[64], 200u) << "the 65th reopens";
 }
 
-TEST_F(UsbTaskTest, StopDuringTheReopenSendsNoStopFrame) {
+TEST_F(USBTaskTest, StopDuringTheReopenSendsNoStopFrame) {
   dev.AttachPeer(nullptr);
   dev.PushFailure(ft60x::FT_IO_ERROR);
   dev.Unplug();  // the reopen keeps failing to open
@@ -223,7 +223,7 @@ TEST_F(UsbTaskTest, StopDuringTheReopenSendsNoStopFrame) {
   EXPECT_TRUE(dev.Frames().empty());
 }
 
-TEST_F(UsbTaskTest, ExitWritesTheStopFrameAndAbortsTheCommandPipeWhenItFails) {
+TEST_F(USBTaskTest, ExitWritesTheStopFrameAndAbortsTheCommandPipeWhenItFails) {
   for (bool failing : {false, true}) {
     SCOPED_TRACE(failing);
     dev.AttachPeer(nullptr);
@@ -276,7 +276,7 @@ int KXJ_CDECL FormatCheckingCallback(int count, int, float, void* data) {
 // place in a transfer, and acknowledges in its first packet of the new
 // format; before that the data task already reads transfers of the new
 // size. No delivered block mixes two formats or is converted as the other.
-TEST_F(UsbTaskTest, AfterAFormatChangeNothingIsDeliveredUntilTheReceiverHasTakenIt) {
+TEST_F(USBTaskTest, AfterAFormatChangeNothingIsDeliveredUntilTheReceiverHasTakenIt) {
   SetFormat(0x00, 192, false, false);
   common::USBTimeoutBlocks = 16;  // the acknowledgement comes before a resend
   common::HostCallbacks[0] = FormatCheckingCallback;
@@ -305,7 +305,7 @@ TEST_F(UsbTaskTest, AfterAFormatChangeNothingIsDeliveredUntilTheReceiverHasTaken
 }
 
 // A transfer read while the format changes is counted but not converted.
-TEST(UsbTransferTest, ConvertsOnlyTransfersOfTheFormatsSize) {
+TEST(USBTransferTest, ConvertsOnlyTransfersOfTheFormatsSize) {
   common::ResetReceiverStateForTest();
   static std::uint8_t transfer[256 * 4096];
   struct Case {
@@ -345,7 +345,7 @@ int KXJ_CDECL HangOnce(int, int, float, void*) {
   return 0;
 }
 
-TEST_F(UsbTaskTest, AGivenUpTaskLeavesTheDeviceToItsSuccessor) {
+TEST_F(USBTaskTest, AGivenUpTaskLeavesTheDeviceToItsSuccessor) {
   g_held = 0;
   g_release = false;
   common::HostCallbacks[0] = HangOnce;

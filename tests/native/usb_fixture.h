@@ -11,44 +11,22 @@
 #include "link/sender_state.h"
 #include "platform/clock.h"
 #include "platform/ft60x.h"
+#include "platform/virtual_clock.h"
 #include "sim/ft60x_sim.h"
 #include "sim/receiver_engine.h"
 #include "sim/usb_receiver.h"
 #include "tests/support/state_reset.h"
 
-// Records every sleep; time passes only by sleeping.
-class RecordingClock : public plat::Clock {
- public:
-  void Sleep(std::uint32_t ms) override {
-    std::lock_guard<std::mutex> lk(m_);
-    sleeps_.push_back(ms);
-    now_ += ms;
-  }
-  std::uint64_t NowMs() override {
-    std::lock_guard<std::mutex> lk(m_);
-    return now_;
-  }
-  std::vector<std::uint32_t> Sleeps() const {
-    std::lock_guard<std::mutex> lk(m_);
-    return sleeps_;
-  }
-
- private:
-  mutable std::mutex m_;
-  std::vector<std::uint32_t> sleeps_;
-  std::uint64_t now_ = 0;
-};
-
-struct UsbFixture : ::testing::Test {
-  sim::Ft60xSim dev;
+struct USBFixture : ::testing::Test {
+  sim::FT60xSim dev;
   sim::ReceiverEngine engine;
-  sim::UsbReceiver receiver{engine};
-  RecordingClock clock;
+  sim::USBReceiver receiver{engine};
+  plat::VirtualClock clock;  // records every sleep; time passes only by sleeping
 
   void SetUp() override {
     common::ResetReceiverStateForTest();
     rlink::ResetSenderStateForTest();
-    ft60x::InstallBridge(&sim::Ft60xBridge());
+    ft60x::InstallBridge(&sim::FT60xBridge());
     plat::InstallClock(&clock);
     dev.SetTimeoutScale(0);  // reads wait for data or a scripted end, never for real time
     common::USBCmdQueue.Create();
@@ -70,7 +48,7 @@ struct UsbFixture : ::testing::Test {
     common::FTHandle = h;
   }
 
-  static std::vector<std::vector<std::uint8_t>> CommandFrames(const sim::Ft60xSim& d) {
+  static std::vector<std::vector<std::uint8_t>> CommandFrames(const sim::FT60xSim& d) {
     std::vector<std::vector<std::uint8_t>> out;
     for (const auto& f : d.Frames()) out.push_back(f.bytes);
     return out;

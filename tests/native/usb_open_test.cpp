@@ -5,7 +5,7 @@
 #include "plugin_fixture.h"
 
 using namespace common;
-using Call = sim::Ft60xSim::Call;
+using Call = sim::FT60xSim::Call;
 using panel::USBOpenResult;
 
 namespace {

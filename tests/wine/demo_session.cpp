@@ -22,7 +22,7 @@ bool g_synced = false;
 
 bool StartsAt(const std::uint8_t* block, std::uint64_t k) {
   std::uint8_t want[6];
-  sim::UsbReceiver::ExpectedHostSample(0, k, false, want);
+  sim::USBReceiver::ExpectedHostSample(0, k, false, want);
   return std::memcmp(block, want, 6) == 0;
 }
 

@@ -13,9 +13,9 @@ using namespace ft60x;
 namespace {
 
 struct Receiver {
-  sim::Ft60xSim device;
+  sim::FT60xSim device;
   sim::ReceiverEngine engine;
-  sim::UsbReceiver usb{engine};
+  sim::USBReceiver usb{engine};
   Receiver() { device.AttachPeer(&usb); }
 };
 
@@ -27,7 +27,7 @@ Receiver& Rx() {
 
 const Api& Table() {
   Rx();
-  return sim::Ft60xBridge();
+  return sim::FT60xBridge();
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
   sim::ReceiverEngine engine;
   int rc = 0;
   {
-    sim::LanReceiver receiver(engine, address);
+    sim::LANReceiver receiver(engine, address);
     receiver.SetPace(pace);
     if (!receiver.Start()) {
       std::printf("sim: cannot listen on %s\n", argv[1]);
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
       plat::Sleep(static_cast<std::uint32_t>(seconds) * 1000u);
       std::printf("sim: %llu blocks sent over TCP, %llu over UDP\n",
                   static_cast<unsigned long long>(receiver.BlocksSent()),
-                  static_cast<unsigned long long>(receiver.UdpBlocksSent()));
+                  static_cast<unsigned long long>(receiver.UDPBlocksSent()));
     }
   }
   net::WSACleanup();

@@ -73,7 +73,7 @@ HWND OpenWindow(HMODULE dll, Checks& check, const char* link) {
 }
 
 // The GPS discipline box: the check box without a caption beside "on top".
-HWND GpsBox(HWND window) {
+HWND GPSBox(HWND window) {
   HWND onTop = ChildByText(window, L"on top");
   HWND box = nullptr;
   for (HWND h = onTop ? GetWindow(GetParent(onTop), GW_CHILD) : nullptr; h && !box; h = GetWindow(h, GW_HWNDNEXT)) {
@@ -180,7 +180,7 @@ void CheckMixDrag(HMODULE dll, HWND window, sim::ReceiverEngine& engine, Checks&
 
 }  // namespace
 
-int RunStatusUsb(HMODULE dll, DWORD holdMs) {
+int RunStatusUSB(HMODULE dll, DWORD holdMs) {
   Checks check;
   HWND window = OpenWindow(dll, check, "usb status");
   using SetStatusFn = void(__stdcall*)(int, int, int, int);
@@ -194,7 +194,7 @@ int RunStatusUsb(HMODULE dll, DWORD holdMs) {
   check(AwaitText(window, L"52", 3000) != nullptr, "usb status: the window shows the receiver's 52 degrees");
   // Without GPS discipline (as the open pushed the clock) the receiver
   // reports its manual correction; disciplined, its GPS value: 18 half-hertz.
-  HWND gps = GpsBox(window);
+  HWND gps = GPSBox(window);
   check(gps != nullptr, "usb status: the GPS discipline box");
   if (gps) SendMessageW(gps, BM_CLICK, 0, 0);
   check(AwaitText(window, L"9.0", 3000) != nullptr, "usb status: with GPS discipline, its GPS value 9.0");
@@ -205,7 +205,7 @@ int RunStatusUsb(HMODULE dll, DWORD holdMs) {
   return check.failed;
 }
 
-int RunStatusLan(HMODULE dll, DWORD holdMs) {
+int RunStatusLAN(HMODULE dll, DWORD holdMs) {
   Checks check;
   if (net::WSAStartup() != 0) {
     check(false, "lan status: Winsock");
@@ -214,7 +214,7 @@ int RunStatusLan(HMODULE dll, DWORD holdMs) {
   sim::ReceiverEngine engine;
   engine.SetStatus(81, -8192, false, true);
   {
-    sim::LanReceiver rx(engine, net::inet_addr("192.168.1.10"));
+    sim::LANReceiver rx(engine, net::inet_addr("192.168.1.10"));
     rx.SetPace(30);
     check(rx.Start(), "lan status: the simulated receiver listens on 192.168.1.10");
     HWND window = OpenWindow(dll, check, "lan status");

@@ -6,5 +6,5 @@
 // with the receiver in this process on 192.168.1.10. With holdMs, the
 // windows stay up that long after "ready" (for a picture). Each returns
 // the number of failed checks.
-int RunStatusUsb(HMODULE dll, DWORD holdMs);
-int RunStatusLan(HMODULE dll, DWORD holdMs);
+int RunStatusUSB(HMODULE dll, DWORD holdMs);
+int RunStatusLAN(HMODULE dll, DWORD holdMs);

@@ -138,7 +138,7 @@ int __cdecl CountingCallback(int count, int, float, void*) {
 // Streaming over USB through the stand-in FT60x library beside the host:
 // open, start, blocks, tune, then stop and close, or (`unload`) leave it
 // all to FreeLibrary while the stream runs.
-int RunUsbSession(HMODULE dll, bool unload) {
+int RunUSBSession(HMODULE dll, bool unload) {
   DeleteFileA(kSettingsFile);
   Check(Proc<OpenHWFn>(dll, "OpenHW")(), "usb: OpenHW");
   Proc<SetCallbackFn>(dll, "SetCallback")(CountingCallback);
@@ -252,7 +252,7 @@ std::string Hex(unsigned v) {
 // The channel and receiver controls over USB: the first open's push in its
 // order, SetAttenuators, clicks on the coupling buttons and "on top" in the
 // real window, each seen by the simulated receiver.
-int RunUsbControls(HMODULE dll) {
+int RunUSBControls(HMODULE dll) {
   DeleteFileA(kSettingsFile);
   Check(Proc<OpenHWFn>(dll, "OpenHW")(), "controls: OpenHW");
   const SimProbe sim(GetModuleHandleA("FTD3XXWU.DLL"));
@@ -357,13 +357,13 @@ int main(int argc, char** argv) {
   if (mode == "show" || mode == "show-advanced") RunShow(dll, mode == "show-advanced", argc > 3 ? std::atoi(argv[3]) : 3000);
   if (mode == "session-unload") RunSession(dll, true);
   if (mode == "demo") g_failures += RunDemo(dll, argc > 3 ? std::atoi(argv[3]) : 6);
-  if (mode == "usb-session") RunUsbSession(dll, false);
-  if (mode == "usb-unload") RunUsbSession(dll, true);
+  if (mode == "usb-session") RunUSBSession(dll, false);
+  if (mode == "usb-unload") RunUSBSession(dll, true);
   if (mode.rfind("update-", 0) == 0) g_failures += RunUpdateSession(dll, mode.substr(7), argc > 3 ? std::atoi(argv[3]) : 0);
-  if (mode == "usb-controls") RunUsbControls(dll);
+  if (mode == "usb-controls") RunUSBControls(dll);
   const DWORD holdMs = argc > 3 ? static_cast<DWORD>(std::atoi(argv[3])) : 0;
-  if (mode == "status-usb") g_failures += RunStatusUsb(dll, holdMs);
-  if (mode == "status-lan") g_failures += RunStatusLan(dll, holdMs);
+  if (mode == "status-usb") g_failures += RunStatusUSB(dll, holdMs);
+  if (mode == "status-lan") g_failures += RunStatusLAN(dll, holdMs);
   bool unloaded = false;
   if (mode.rfind("hostile-", 0) == 0) g_failures += RunHostile(dll, mode, unloaded);
   if (!unloaded) Check(FreeLibrary(dll) != 0, "FreeLibrary");

@@ -32,7 +32,7 @@ struct Receiver {
 };
 
 // The one inside the stand-in FT60x library, which the plug-in has loaded.
-Receiver UsbReceiver() {
+Receiver USBReceiver() {
   HMODULE lib = GetModuleHandleW(L"FTD3XXWU.DLL");
   auto image = Proc<unsigned(__stdcall*)(unsigned char*, unsigned)>(lib, "KxjSimFirmwareImage");
   auto silent = Proc<void(__stdcall*)(unsigned)>(lib, "KxjSimSilentBlock");
@@ -57,7 +57,7 @@ Bytes Pattern(std::size_t n) {
   return b;
 }
 
-double ThreadCpuMs() {
+double ThreadCPUMs() {
   FILETIME created, exited, kernel, user;
   GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
   const auto ms = [](const FILETIME& f) {
@@ -118,7 +118,7 @@ struct Session {
         SendMessageW(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_SELCHANGE),
                      reinterpret_cast<LPARAM>(list));
         t0 = GetTickCount();
-        cpu0 = ThreadCpuMs();
+        cpu0 = ThreadCPUMs();
         PostMessageW(start, BM_CLICK, 0, 0);
         phase = Phase::Transfer;
         return;
@@ -128,7 +128,7 @@ struct Session {
         if (mode == "usb-close") {
           if (took < 1500) return;
           // The transfer waits for an answer that does not come.
-          const double cpu = ThreadCpuMs() - cpu0;
+          const double cpu = ThreadCPUMs() - cpu0;
           std::printf("update: window thread used %.0f ms of CPU in %lu ms of a transfer wait\n", cpu,
                       static_cast<unsigned long>(took));
           Check(cpu < 0.3 * took, "update: a transfer wait does not spin a core (" + std::to_string(static_cast<int>(cpu)) +
@@ -146,7 +146,7 @@ struct Session {
           }
           return;
         }
-        const double cpu = ThreadCpuMs() - cpu0;
+        const double cpu = ThreadCPUMs() - cpu0;
         transferred = rx.image() == file;
         Check(transferred, "update over " + mode + ": the receiver holds the file byte for byte (" +
                                std::to_string(file.size()) + " bytes in " + std::to_string(took) + " ms)");
@@ -195,11 +195,11 @@ int RunUpdateSession(HMODULE dll, const std::string& mode, int holdMs) {
   const bool lan = mode == "lan";
   // Over the LAN the receiver runs here, where the plug-in's default address leads.
   std::unique_ptr<sim::ReceiverEngine> engine;
-  std::unique_ptr<sim::LanReceiver> lanRx;
+  std::unique_ptr<sim::LANReceiver> lanRx;
   if (lan) {
     net::WSAStartup();
     engine = std::make_unique<sim::ReceiverEngine>();
-    lanRx = std::make_unique<sim::LanReceiver>(*engine, net::inet_addr("192.168.1.10"));
+    lanRx = std::make_unique<sim::LANReceiver>(*engine, net::inet_addr("192.168.1.10"));
     lanRx->SetPace(60);
     Check(lanRx->Start(), "update: the simulated receiver listens on 192.168.1.10");
   }
@@ -227,7 +227,7 @@ int RunUpdateSession(HMODULE dll, const std::string& mode, int holdMs) {
       engine->firmware.SetKnobs(k);
     };
   } else {
-    s.rx = UsbReceiver();
+    s.rx = USBReceiver();
     Check(static_cast<bool>(s.rx.image), "update: the stand-in receiver's firmware side is reachable");
   }
   if (!update || !IsWindowEnabled(update) || !s.rx.image) {

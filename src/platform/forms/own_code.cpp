@@ -51,6 +51,13 @@ bool InsideOwnCode() { return t_depth > 0 && OnWindowThread(); }
 
 bool ClosePending() { return g_pendingFlag.load(); }
 
+bool PumpInside() {
+  OwnCode inside;
+  forms::Application().ProcessMessages();
+  forms::Application().HandleMessage();
+  return !ClosePending();
+}
+
 bool RequestClose(CloseWork work) {
   {
     std::lock_guard<std::mutex> lk(g_lock);

@@ -9,7 +9,7 @@
 // A close asked for inside a scope, or from another thread, is carried out on
 // the window's thread as soon as the outermost scope has unwound. To join,
 // e.g. a transfer that pumps messages:
-//   plat::OwnCode inside;  for (...) { Pump(); if (plat::ClosePending()) return; }
+//   plat::OwnCode inside;  for (...) { if (!plat::PumpInside()) return; }
 namespace plat {
 
 class OwnCode {
@@ -28,6 +28,11 @@ bool OnWindowThread();
 // The window's thread is inside a scope right now (the caller being it).
 bool InsideOwnCode();
 bool ClosePending();
+
+// One round of the window's messages inside a scope: what is due now, then
+// one message (waiting a bounded time for it). False when a close arrived
+// meanwhile: the caller leaves at once.
+bool PumpInside();
 
 // The close's work; it runs on the window's thread, outside every scope.
 using CloseWork = void (*)();

@@ -185,18 +185,22 @@ void Win32Backend::PaintGraphic(HDC dc, const Native& n) {
   SelectObject(dc, Font(c.Font()));
   SetBkMode(dc, TRANSPARENT);
   const std::wstring text = Wide(c.Text());
+  // The text in r, in the font's colour, or greyed while the control is disabled.
+  const auto drawText = [&](UINT format) {
+    if (c.Enabled()) {
+      SetTextColor(dc, Rgb(c.Font().color));
+      DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
+    } else {
+      DrawDisabledText(dc, text, r, format);
+    }
+  };
   switch (n.kind) {
     case Kind::Label: {
       const auto& l = static_cast<const TLabel&>(c);
       // The default colour is see-through; any other fills the label.
       if (c.Color() != clBtnFace) FillRect(dc, &r, Brush(c.Color()));
       const UINT format = AlignFlags(l.Alignment()) | DT_EXPANDTABS | DT_NOCLIP;
-      if (c.Enabled()) {
-        SetTextColor(dc, Rgb(c.Font().color));
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
-      } else {
-        DrawDisabledText(dc, text, r, format);
-      }
+      drawText(format);
       break;
     }
     case Kind::Shape: {
@@ -242,12 +246,7 @@ void Win32Backend::PaintGraphic(HDC dc, const Native& n) {
       }
       if (down) OffsetRect(&r, 1, 1);
       const UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
-      if (c.Enabled()) {
-        SetTextColor(dc, Rgb(c.Font().color));
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
-      } else {
-        DrawDisabledText(dc, text, r, format);
-      }
+      drawText(format);
       break;
     }
     default: break;
