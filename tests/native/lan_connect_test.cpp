@@ -102,7 +102,8 @@ TEST_F(ConnectTest, OutcomesOfTheConnect) {
     EXPECT_EQ(view.tcpEnabled && view.tcpChecked, c.identified);
     EXPECT_EQ(view.udpEnabled, c.udpOffered);
     EXPECT_EQ(view.udpChecked, c.udpOffered && !c.identified);
-    EXPECT_FALSE(static_cast<bool>(common::ConTaskHandle));
+    // Once identified, the new data task may already run a connect task of its own.
+    if (!c.identified) EXPECT_FALSE(static_cast<bool>(common::ConTaskHandle));
     if (c.identified) {
       EXPECT_EQ(view.label, "KXJ537 V10A S/N 0007");
       EXPECT_EQ(common::ReceiverSerialByte, 7);
