@@ -105,14 +105,12 @@ Next UDPStream::Create() {
   net::setsockopt(s, net::SockOpt::RcvBuf, 16777216);
   net::setsockopt(s, net::SockOpt::RcvTimeo, 200);
   net::setsockopt(s, net::SockOpt::SndTimeo, 200);
-  for (std::uint32_t k = 0; k < fmt_.units; ++k) {
-    if (ring_.PostDatagram(k, s, UdpRxSlots[k], kUDPDatagramBytes) != 0) {
-      Drop();
-      return Next::Pass;
-    }
+  i_ = 0;
+  if (ring_.PostDatagram(i_, s, UdpRxSlots[i_], kUDPDatagramBytes) != 0) {
+    Drop();
+    return Next::Pass;
   }
   blocks_.Start(fmt_.units);
-  i_ = 0;
   std::uint8_t start[7];
   BuildStartStreamFrame(++common::LANCmdCounter, common::TransportUDP, fmt_.StartCode(), start);
   if (net::sendto(s, start, sizeof start, 0, common::UDPEndpoint.get()) != static_cast<int>(sizeof start)) {
@@ -210,12 +208,13 @@ Next UDPStream::Fail() {
   return Next::Pass;
 }
 
+// One receive in flight, on the slot visited next: while datagrams are
+// queued it completes at once, so a datagram costs one call and no
+// completion of its own; only an empty queue leaves it pending. The socket's
+// big buffer, not posted receives, holds what comes meanwhile.
 void UDPStream::Repost() {
-  const int error = ring_.PostDatagram(i_, sock_, UdpRxSlots[i_], kUDPDatagramBytes);
   i_ = (i_ + 1) % fmt_.units;
-  if (error != 0) {
-    Drop();
-  }
+  if (ring_.PostDatagram(i_, sock_, UdpRxSlots[i_], kUDPDatagramBytes) != 0) Drop();
 }
 
 void UDPStream::Drop() {
