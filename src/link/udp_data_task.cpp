@@ -9,6 +9,7 @@
 #include "link/lan_command_sender.h"
 #include "link/lan_format.h"
 #include "link/lan_task_lease.h"
+#include "link/lan_task_run.h"
 #include "link/receive_records.h"
 #include "link/stream_sockets.h"
 #include "link/udp_block_assembly.h"
@@ -225,21 +226,12 @@ void UDPStream::Drop() {
 }
 
 void UDPStream::Exit() {
-  CloseUDPSocketIf(sock_);  // ends every posted receive
+  CloseUDPSocketIf(sock_);  // ends the receive in flight
   ring_.Collect(net::kInvalidSocket, kCollectMs);
-  CollectLANSend(common::LANSocket.load(), kCollectMs);
-  if (!lease_.Superseded()) SendLANStopFrame(common::TransportUDP);
 }
 
 }  // namespace
 
-void TUDPTask::Invoke() {
-  const LANTaskLease lease;
-  if (!lease.Held()) {
-    if (!lease.Superseded()) SendLANStopFrame(common::TransportUDP);
-    return;
-  }
-  UDPStream(lease).Run();
-}
+void TUDPTask::Invoke() { RunLANDataTask<UDPStream>(common::TransportUDP, kCollectMs); }
 
 }  // namespace rlink
