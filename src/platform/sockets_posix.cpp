@@ -713,20 +713,26 @@ int connect(SocketHandle h, const Ipv4Endpoint& to) {
 
 namespace {
 
+// A socket with its lock held; the lock ends before the reference does.
+struct LockedSock {
+  std::shared_ptr<Sock> s;
+  Lock lk;
+};
+
 // The checks of a blocking send, sendto, recv or recvfrom, in Winsock's
 // order: the handle, the buffer, the socket still open, then what refuses
-// the transfer (refusal: 0 or its error). The socket, locked in lk; null
-// with the last error set when a check fails.
+// the transfer (refusal: 0 or its error). The socket, locked; none, with the
+// last error set, when a check fails.
 template <class Refusal>
-std::shared_ptr<Sock> ForTransfer(SocketHandle h, const void* buf, int len, Lock& lk, Refusal refusal) {
-  auto s = Find(h);
-  if (!s) return s;
-  if (len < 0 || (!buf && len > 0)) return FailAs(std::shared_ptr<Sock>(), kWsaeFault);
-  lk = Lock(s->mu);
-  const int error = s->closed ? kWsaeNotSock : refusal(*s);
-  if (error == 0) return s;
-  lk.unlock();
-  return FailAs(std::shared_ptr<Sock>(), error);
+LockedSock ForTransfer(SocketHandle h, const void* buf, int len, Refusal refusal) {
+  LockedSock t{Find(h), Lock()};
+  if (!t.s) return t;
+  if (len < 0 || (!buf && len > 0)) return FailAs(LockedSock(), kWsaeFault);
+  t.lk = Lock(t.s->mu);
+  const int error = t.s->closed ? kWsaeNotSock : refusal(*t.s);
+  if (error == 0) return t;
+  t.lk.unlock();
+  return FailAs(LockedSock(), error);
 }
 
 // A blocking send, sendto, recv or recvfrom on s, after its checks.
@@ -740,15 +746,13 @@ int Transfer(Sock& s, Lock& lk, Lane& lane, std::unique_ptr<Op> op, std::uint32_
 }  // namespace
 
 int send(SocketHandle h, const void* buf, int len, int flags) {
-  Lock lk;
-  const auto s = ForTransfer(h, buf, len, lk, [](const Sock& k) { return SendRefusal(k, false); });
+  auto [s, lk] = ForTransfer(h, buf, len, [](const Sock& k) { return SendRefusal(k, false); });
   if (!s) return kSocketError;
   return Transfer(*s, lk, s->tx, NewOp(OpKind::Send, buf, len), s->sndTimeoutMs, nullptr);
 }
 
 int sendto(SocketHandle h, const void* buf, int len, int flags, const Ipv4Endpoint& to) {
-  Lock lk;
-  const auto s = ForTransfer(h, buf, len, lk, [](const Sock& k) { return SendRefusal(k, true); });
+  auto [s, lk] = ForTransfer(h, buf, len, [](const Sock& k) { return SendRefusal(k, true); });
   if (!s) return kSocketError;
   if (s->udp && !IsLoopback(to)) return Fail(kWsaeNetUnreach);
   auto op = NewOp(OpKind::Send, buf, len);
@@ -758,8 +762,7 @@ int sendto(SocketHandle h, const void* buf, int len, int flags, const Ipv4Endpoi
 }
 
 int recv(SocketHandle h, void* buf, int len, int flags) {
-  Lock lk;
-  const auto s = ForTransfer(h, buf, len, lk, RecvRefusal);
+  auto [s, lk] = ForTransfer(h, buf, len, RecvRefusal);
   if (!s) return kSocketError;
   auto op = NewOp(OpKind::Recv, buf, len);
   op->waitAll = (flags & kMsgWaitAll) && !s->udp;
@@ -767,8 +770,7 @@ int recv(SocketHandle h, void* buf, int len, int flags) {
 }
 
 int recvfrom(SocketHandle h, void* buf, int len, int flags, Ipv4Endpoint* from) {
-  Lock lk;
-  const auto s = ForTransfer(h, buf, len, lk, RecvRefusal);
+  auto [s, lk] = ForTransfer(h, buf, len, RecvRefusal);
   if (!s) return kSocketError;
   return Transfer(*s, lk, s->rx, NewOp(OpKind::Recv, buf, len), s->rcvTimeoutMs, from);
 }
