@@ -28,8 +28,11 @@ if [ "$which" = all ] || [ "$which" = loopback ]; then
   echo "== loopback streams, 32-bit under wine, receiver in the same process"
   $net wine build/win-bench/kxj_loopback_bench.exe | tr -d '\r'
   # The receiver as a native process of its own, as fast as it goes and at
-  # 80 blocks/s (10.4 MS/s): only the plug-in's side goes through wine.
+  # 80 blocks/s (10.4 MS/s): only the plug-in's side goes through wine. The
+  # wine server makes the sockets, so each run waits until the server of the
+  # run before (in another namespace) has gone.
   for pace in 0 80; do
+    wineserver -w
     echo "== loopback streams, 32-bit under wine, native receiver at pace $pace"
     $net bash -c '
       log=$(mktemp)

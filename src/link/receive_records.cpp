@@ -17,6 +17,7 @@ bool RxRing::Prepare(std::size_t i, std::uint8_t* buffer, ULONG len, DWORD flags
   r.flags = flags;
   r.from = {};
   r.fromLen = sizeof r.from;
+  r.endedAtPost = 0;
   return true;
 }
 
@@ -24,6 +25,12 @@ int RxRing::Taken(std::size_t i, int rc) {
   const int error = rc == 0 ? 0 : net::WSAGetLastError();
   if (rc == 0 || error == net::kWsaIoPending) {
     records_[i].posted = true;
+    return 0;
+  }
+  // A queued datagram too big for the buffer is consumed by the post: the
+  // receive's outcome, not a refusal of the socket.
+  if (error == net::kWsaeMsgSize) {
+    records_[i].endedAtPost = error;
     return 0;
   }
   return error;
@@ -43,6 +50,10 @@ int RxRing::PostDatagram(std::size_t i, net::SocketHandle s, std::uint8_t* buffe
 
 RxResult RxRing::Poll(std::size_t i, net::SocketHandle s) {
   RxRecord& r = records_[i];
+  if (const int ended = r.endedAtPost) {
+    r.endedAtPost = 0;
+    return {RxState::Failed, 0, ended};
+  }
   if (!r.posted) return {RxState::Failed, 0, net::kWsaeInval};
   DWORD bytes = 0;
   DWORD flags = 0;

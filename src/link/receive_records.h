@@ -18,6 +18,7 @@ struct RxRecord {
   net::SOCKADDR_IN from{};
   int fromLen = 0;
   bool posted = false;  // taken by the socket layer and not yet collected
+  int endedAtPost = 0;  // the error of a receive that failed as it was posted
 };
 
 enum class RxState { Done, Incomplete, Failed };
@@ -31,8 +32,9 @@ class RxRing {
  public:
   RxRing(RxRecord* records, std::size_t count) : records_(records), count_(count) {}
 
-  // Posts a receive into record i: 0 when the layer took it (pending or
-  // done at once), else the error that refused it.
+  // Posts a receive into record i: 0 when the layer took it (pending, done
+  // at once, or a datagram too big for the buffer, which the next Poll
+  // reports), else the error that refused it.
   int PostStream(std::size_t i, net::SocketHandle s, std::uint8_t* buffer, ULONG len);  // MSG_WAITALL
   int PostDatagram(std::size_t i, net::SocketHandle s, std::uint8_t* buffer, ULONG len);
   // Looks at record i's receive without waiting.

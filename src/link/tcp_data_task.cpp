@@ -8,6 +8,7 @@
 #include "link/lan_connect_task.h"
 #include "link/lan_format.h"
 #include "link/lan_task_lease.h"
+#include "link/lan_task_run.h"
 #include "link/receive_records.h"
 #include "link/stream_sockets.h"
 #include "platform/clock.h"
@@ -190,23 +191,11 @@ void TCPStream::Drop(std::uint32_t pauseMs) {
 }
 
 // The connection stays open as the command channel; the receives posted on
-// it are cancelled and collected first, and the command send in flight is
-// let finish. A task given up leaves the stream to whoever took it over.
-void TCPStream::Exit() {
-  ring_.Collect(Connected() ? sock_ : net::kInvalidSocket, kCollectMs);
-  CollectLANSend(common::LANSocket.load(), kCollectMs);
-  if (!lease_.Superseded()) SendLANStopFrame(common::TransportTCP);
-}
+// it are cancelled and collected.
+void TCPStream::Exit() { ring_.Collect(Connected() ? sock_ : net::kInvalidSocket, kCollectMs); }
 
 }  // namespace
 
-void TReTask::Invoke() {
-  const LANTaskLease lease;
-  if (!lease.Held()) {
-    if (!lease.Superseded()) SendLANStopFrame(common::TransportTCP);
-    return;
-  }
-  TCPStream(lease).Run();
-}
+void TReTask::Invoke() { RunLANDataTask<TCPStream>(common::TransportTCP, kCollectMs); }
 
 }  // namespace rlink

@@ -9,6 +9,7 @@
 #include "link/lan_command_sender.h"
 #include "link/lan_format.h"
 #include "link/lan_task_lease.h"
+#include "link/lan_task_run.h"
 #include "link/receive_records.h"
 #include "link/stream_sockets.h"
 #include "link/udp_block_assembly.h"
@@ -105,14 +106,12 @@ Next UDPStream::Create() {
   net::setsockopt(s, net::SockOpt::RcvBuf, 16777216);
   net::setsockopt(s, net::SockOpt::RcvTimeo, 200);
   net::setsockopt(s, net::SockOpt::SndTimeo, 200);
-  for (std::uint32_t k = 0; k < fmt_.units; ++k) {
-    if (ring_.PostDatagram(k, s, UDPRxSlots[k], kUDPDatagramBytes) != 0) {
-      Drop();
-      return Next::Pass;
-    }
+  i_ = 0;
+  if (ring_.PostDatagram(i_, s, UDPRxSlots[i_], kUDPDatagramBytes) != 0) {
+    Drop();
+    return Next::Pass;
   }
   blocks_.Start(fmt_.units);
-  i_ = 0;
   std::uint8_t start[7];
   BuildStartStreamFrame(++common::LANCmdCounter, common::TransportUDP, fmt_.StartCode(), start);
   if (net::sendto(s, start, sizeof start, 0, common::UDPEndpoint.get()) != static_cast<int>(sizeof start)) {
@@ -210,12 +209,13 @@ Next UDPStream::Fail() {
   return Next::Pass;
 }
 
+// One receive in flight, on the slot visited next: while datagrams are
+// queued it completes at once, so a datagram costs one call and no
+// completion of its own; only an empty queue leaves it pending. The socket's
+// big buffer, not posted receives, holds what comes meanwhile.
 void UDPStream::Repost() {
-  const int error = ring_.PostDatagram(i_, sock_, UDPRxSlots[i_], kUDPDatagramBytes);
   i_ = (i_ + 1) % fmt_.units;
-  if (error != 0) {
-    Drop();
-  }
+  if (ring_.PostDatagram(i_, sock_, UDPRxSlots[i_], kUDPDatagramBytes) != 0) Drop();
 }
 
 void UDPStream::Drop() {
@@ -226,21 +226,12 @@ void UDPStream::Drop() {
 }
 
 void UDPStream::Exit() {
-  CloseUDPSocketIf(sock_);  // ends every posted receive
+  CloseUDPSocketIf(sock_);  // ends the receive in flight
   ring_.Collect(net::kInvalidSocket, kCollectMs);
-  CollectLANSend(common::LANSocket.load(), kCollectMs);
-  if (!lease_.Superseded()) SendLANStopFrame(common::TransportUDP);
 }
 
 }  // namespace
 
-void TUDPTask::Invoke() {
-  const LANTaskLease lease;
-  if (!lease.Held()) {
-    if (!lease.Superseded()) SendLANStopFrame(common::TransportUDP);
-    return;
-  }
-  UDPStream(lease).Run();
-}
+void TUDPTask::Invoke() { RunLANDataTask<UDPStream>(common::TransportUDP, kCollectMs); }
 
 }  // namespace rlink

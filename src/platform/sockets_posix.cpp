@@ -34,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sockaddr_ipv4.h"
 #include "platform/sockets.h"
 
 namespace net {
@@ -84,13 +85,7 @@ int FromErrno(int e) {
 
 bool WouldBlock(int e) { return e == EAGAIN || e == EWOULDBLOCK || e == EINTR; }
 
-sockaddr_in ToSockaddr(const Ipv4Endpoint& e) {
-  sockaddr_in sa{};
-  sa.sin_family = AF_INET;
-  sa.sin_port = e.port;
-  sa.sin_addr.s_addr = e.addr;
-  return sa;
-}
+sockaddr_in ToSockaddr(const Ipv4Endpoint& e) { return SystemSockaddr<sockaddr_in>(e, AF_INET); }
 
 Ipv4Endpoint FromSockaddr(const sockaddr_in& sa) { return {sa.sin_addr.s_addr, sa.sin_port}; }
 
@@ -718,6 +713,28 @@ int connect(SocketHandle h, const Ipv4Endpoint& to) {
 
 namespace {
 
+// A socket with its lock held; the lock ends before the reference does.
+struct LockedSock {
+  std::shared_ptr<Sock> s;
+  Lock lk;
+};
+
+// The checks of a blocking send, sendto, recv or recvfrom, in Winsock's
+// order: the handle, the buffer, the socket still open, then what refuses
+// the transfer (refusal: 0 or its error). The socket, locked; none, with the
+// last error set, when a check fails.
+template <class Refusal>
+LockedSock ForTransfer(SocketHandle h, const void* buf, int len, Refusal refusal) {
+  LockedSock t{Find(h), Lock()};
+  if (!t.s) return t;
+  if (len < 0 || (!buf && len > 0)) return FailAs(LockedSock(), kWsaeFault);
+  t.lk = Lock(t.s->mu);
+  const int error = t.s->closed ? kWsaeNotSock : refusal(*t.s);
+  if (error == 0) return t;
+  t.lk.unlock();
+  return FailAs(LockedSock(), error);
+}
+
 // A blocking send, sendto, recv or recvfrom on s, after its checks.
 int Transfer(Sock& s, Lock& lk, Lane& lane, std::unique_ptr<Op> op, std::uint32_t timeoutMs, Ipv4Endpoint* from) {
   Waiter w;
@@ -729,22 +746,14 @@ int Transfer(Sock& s, Lock& lk, Lane& lane, std::unique_ptr<Op> op, std::uint32_
 }  // namespace
 
 int send(SocketHandle h, const void* buf, int len, int flags) {
-  const auto s = Find(h);
+  auto [s, lk] = ForTransfer(h, buf, len, [](const Sock& k) { return SendRefusal(k, false); });
   if (!s) return kSocketError;
-  if (len < 0 || (!buf && len > 0)) return Fail(kWsaeFault);
-  Lock lk(s->mu);
-  if (s->closed) return Fail(kWsaeNotSock);
-  if (const int refusal = SendRefusal(*s, false)) return Fail(refusal);
   return Transfer(*s, lk, s->tx, NewOp(OpKind::Send, buf, len), s->sndTimeoutMs, nullptr);
 }
 
 int sendto(SocketHandle h, const void* buf, int len, int flags, const Ipv4Endpoint& to) {
-  const auto s = Find(h);
+  auto [s, lk] = ForTransfer(h, buf, len, [](const Sock& k) { return SendRefusal(k, true); });
   if (!s) return kSocketError;
-  if (len < 0 || (!buf && len > 0)) return Fail(kWsaeFault);
-  Lock lk(s->mu);
-  if (s->closed) return Fail(kWsaeNotSock);
-  if (const int refusal = SendRefusal(*s, true)) return Fail(refusal);
   if (s->udp && !IsLoopback(to)) return Fail(kWsaeNetUnreach);
   auto op = NewOp(OpKind::Send, buf, len);
   op->hasTo = s->udp;  // a connected stream ignores the address, as Winsock does
@@ -753,24 +762,16 @@ int sendto(SocketHandle h, const void* buf, int len, int flags, const Ipv4Endpoi
 }
 
 int recv(SocketHandle h, void* buf, int len, int flags) {
-  const auto s = Find(h);
+  auto [s, lk] = ForTransfer(h, buf, len, RecvRefusal);
   if (!s) return kSocketError;
-  if (len < 0 || (!buf && len > 0)) return Fail(kWsaeFault);
-  Lock lk(s->mu);
-  if (s->closed) return Fail(kWsaeNotSock);
-  if (const int refusal = RecvRefusal(*s)) return Fail(refusal);
   auto op = NewOp(OpKind::Recv, buf, len);
   op->waitAll = (flags & kMsgWaitAll) && !s->udp;
   return Transfer(*s, lk, s->rx, std::move(op), s->rcvTimeoutMs, nullptr);
 }
 
 int recvfrom(SocketHandle h, void* buf, int len, int flags, Ipv4Endpoint* from) {
-  const auto s = Find(h);
+  auto [s, lk] = ForTransfer(h, buf, len, RecvRefusal);
   if (!s) return kSocketError;
-  if (len < 0 || (!buf && len > 0)) return Fail(kWsaeFault);
-  Lock lk(s->mu);
-  if (s->closed) return Fail(kWsaeNotSock);
-  if (const int refusal = RecvRefusal(*s)) return Fail(refusal);
   return Transfer(*s, lk, s->rx, NewOp(OpKind::Recv, buf, len), s->rcvTimeoutMs, from);
 }
 
@@ -1006,14 +1007,7 @@ int SystemResolver(const char* host, const char* service, Ipv4Endpoint* out) {
     case EAI_SERVICE: return kWsaTypeNotFound;
     default: return kWsaNoRecovery;
   }
-  int rc = kWsaNoData;
-  for (const addrinfo* p = found; p; p = p->ai_next) {
-    if (p->ai_family == AF_INET && p->ai_addrlen >= sizeof(sockaddr_in)) {
-      *out = FromSockaddr(*reinterpret_cast<const sockaddr_in*>(p->ai_addr));
-      rc = 0;
-      break;
-    }
-  }
+  const int rc = FirstIpv4Result<addrinfo, sockaddr_in>(found, AF_INET, out);
   ::freeaddrinfo(found);
   return rc;
 }

@@ -2,6 +2,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include "platform/sockaddr_ipv4.h"
 #include "platform/sockets.h"
 #include "platform/sockets_waitall_win32.h"
 
@@ -35,13 +36,7 @@ static_assert(sizeof(net::SocketHandle) == sizeof(SOCKET));
 namespace net {
 namespace {
 
-sockaddr_in ToSockaddr(const Ipv4Endpoint& e) {
-  sockaddr_in sa{};
-  sa.sin_family = AF_INET;
-  sa.sin_port = e.port;
-  sa.sin_addr.s_addr = e.addr;
-  return sa;
-}
+sockaddr_in ToSockaddr(const Ipv4Endpoint& e) { return SystemSockaddr<sockaddr_in>(e, AF_INET); }
 
 }  // namespace
 
@@ -168,14 +163,7 @@ std::uint32_t inet_addr(const char* text) { return ::inet_addr(text); }
 int SystemResolver(const char* host, const char* service, Ipv4Endpoint* out) {
   addrinfo* found = nullptr;
   if (const int rc = ::getaddrinfo(host, service, nullptr, &found)) return rc;
-  int rc = WSANO_DATA;
-  for (const addrinfo* p = found; p; p = p->ai_next) {
-    if (p->ai_family == AF_INET && p->ai_addrlen >= sizeof(sockaddr_in)) {
-      *out = ToEndpoint(*reinterpret_cast<const sockaddr_in*>(p->ai_addr));
-      rc = 0;
-      break;
-    }
-  }
+  const int rc = FirstIpv4Result<addrinfo, sockaddr_in>(found, AF_INET, out);
   ::freeaddrinfo(found);
   return rc;
 }

@@ -789,6 +789,38 @@ TEST_F(SocketsTest, DatagramsFillOneRecordEachAndOversizedOnesFail) {
   EXPECT_EQ(from, LocalOf(tx));
 }
 
+// The UDP data task keeps one receive posted and posts the next as soon as
+// it has taken a datagram, so its posts mostly find datagrams queued: each
+// takes the next one in order (at once or pending), and one too big for its
+// record fails it with WSAEMSGSIZE, on the post or at completion, and is
+// consumed.
+TEST_F(SocketsTest, ReceivesPostedOnQueuedDatagramsTakeThemInOrder) {
+  Slot a(100), b(100), c(100);
+  Sock rx, tx;
+  ASSERT_NO_FATAL_FAILURE(BindUDP(rx));
+  ASSERT_NO_FATAL_FAILURE(BindUDP(tx));
+  const net::Ipv4Endpoint to = LocalOf(rx);
+  const std::vector<char> d200 = Pattern(200, 4), d50 = Pattern(50, 5), d30 = Pattern(30, 6);
+  ASSERT_EQ(net::sendto(tx, d200.data(), 200, 0, to), 200);
+  ASSERT_EQ(net::sendto(tx, d50.data(), 50, 0, to), 50);
+  ASSERT_EQ(net::sendto(tx, d30.data(), 30, 0, to), 30);
+
+  const int first = PostRecvFrom(rx, a);
+  if (first == 0) {
+    EXPECT_EQ(Completed(rx, a).error, net::kWsaeMsgSize);
+  } else {
+    EXPECT_EQ(first, net::kWsaeMsgSize);
+  }
+  for (auto [slot, data] : {std::pair{&b, &d50}, std::pair{&c, &d30}}) {
+    ASSERT_EQ(PostRecvFrom(rx, *slot), 0);
+    const Outcome r = Completed(rx, *slot);
+    EXPECT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.bytes, data->size());
+    EXPECT_EQ(0, std::memcmp(slot->data.data(), data->data(), data->size()));
+    EXPECT_EQ(net::ToEndpoint(slot->from), LocalOf(tx));
+  }
+}
+
 // The UDP data task takes datagrams only from the receiver's endpoint, so
 // the sender is reported as it was bound.
 TEST_F(SocketsTest, DatagramsTellTheirSendersAddress) {
