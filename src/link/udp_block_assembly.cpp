@@ -29,9 +29,11 @@ UDPBlockAssembly::Outcome UDPBlockAssembly::Take(std::uint32_t index, bool goodT
     if (!Finish(true)) return Outcome::Stop;
   } else if (Has(index)) {
     if (!lossCounted_) out_.CountLoss();
+    out_.SkipTrailer();
     NewBlock();
   }
   if (index == last && !goodTrailer) {
+    out_.SkipTrailer();
     NewBlock();
     return Outcome::BadTrailer;
   }

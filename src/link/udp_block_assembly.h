@@ -28,6 +28,9 @@ class UDPBlockOutput {
   // delivering its samples when `samples`. False: the task is to end.
   virtual bool Deliver(bool keptTrailer, bool samples) = 0;
   virtual void CountLoss() = 0;
+  // A block ended without a good trailer and has cost its loss: the trailers'
+  // sequence check is not to count it again.
+  virtual void SkipTrailer() = 0;
 
  protected:
   ~UDPBlockOutput() = default;

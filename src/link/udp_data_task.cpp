@@ -51,6 +51,7 @@ class UDPStream final : UDPBlockOutput {
   void KeepTrailer() override;
   bool Deliver(bool keptTrailer, bool samples) override;
   void CountLoss() override { ++common::LANLostCount; }
+  void SkipTrailer() override { common::LANNextSeq = common::LANNextSeq.load() + 1; }
 
   const LANTaskLease& lease_;
   RxRing ring_{g_records, kLANMaxUnits};

@@ -164,6 +164,24 @@ TEST_F(UDPTaskTest, LossesOfDatagramsInABlock) {
   }
 }
 
+// From the seventh block on the trailers' sequence is checked as well: a
+// block lost with its trailer, or with a bad one, still costs one.
+TEST_F(UDPTaskTest, ABlockWithoutItsTrailerCostsOneWhileTheSequenceIsChecked) {
+  Start();
+  for (int k = 0; k < 7; ++k) SendBlock();
+  auto plan = InOrder(kLANFormat24.units);
+  plan.pop_back();
+  Send(plan);
+  SendBlock();
+  EXPECT_EQ(common::LANLostCount, 1u) << "a lost last datagram";
+  rx->QueueBlockFault(Fault{.badMagic = true});
+  Send();
+  SendBlock();
+  EXPECT_EQ(common::LANLostCount, 2u) << "a bad trailer";
+  SendBlock();
+  EXPECT_EQ(common::LANLostCount, 2u);
+}
+
 TEST_F(UDPTaskTest, ABadTrailerDropsTheBlockAndItsTrailer) {
   Start();
   SendBlock();

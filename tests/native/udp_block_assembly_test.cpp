@@ -60,6 +60,7 @@ struct Recorder final : UDPBlockOutput {
     return true;
   }
   void CountLoss() override { ++losses; }
+  void SkipTrailer() override {}
 };
 
 using Plan = std::vector<Arrival>;
