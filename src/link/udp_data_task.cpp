@@ -40,6 +40,7 @@ class UDPStream final : UDPBlockOutput {
   Next Poll();
   Next Validate(const RxResult& r);
   Next Fail();
+  Next Miss();
   void Repost();
   void Drop();
   void Exit();
@@ -51,7 +52,7 @@ class UDPStream final : UDPBlockOutput {
   void KeepTrailer() override;
   bool Deliver(bool keptTrailer, bool samples) override;
   void CountLoss() override { ++common::LANLostCount; }
-  void SkipTrailer() override { common::LANNextSeq = common::LANNextSeq.load() + 1; }
+  void SkipTrailer() override { ++common::LANNextSeq; }
 
   const LANTaskLease& lease_;
   RxRing ring_{g_records, kLANMaxUnits};
@@ -82,7 +83,7 @@ void UDPStream::Run() {
   Exit();
 }
 
-// Bound, with every receive posted and a big receive buffer, before the
+// Bound, with its first receive posted and a big receive buffer, before the
 // start frame asks for the stream.
 Next UDPStream::Create() {
   sock_ = net::kInvalidSocket;
@@ -164,7 +165,7 @@ Next UDPStream::Validate(const RxResult& r) {
     case UDPBlockAssembly::Outcome::Stop:
       return Next::Exit;
     case UDPBlockAssembly::Outcome::BadTrailer:
-      return Fail();
+      return Miss();  // the block it ended is gone; the next one is still whole
     case UDPBlockAssembly::Outcome::Taken:
     case UDPBlockAssembly::Outcome::Duplicate:
       break;
@@ -194,8 +195,13 @@ bool UDPStream::Deliver(bool keptTrailer, bool samples) {
 }
 
 Next UDPStream::Fail() {
-  CountLoss();
   blocks_.Spoilt();
+  return Miss();
+}
+
+// A bad datagram: one loss, and one more towards remaking the socket.
+Next UDPStream::Miss() {
+  CountLoss();
   ++miss_;
   if (miss_ < kMissBudget) {
     if (Open()) Repost();

@@ -158,10 +158,6 @@ Provider Probe() {
   return g_provider;
 }
 
-std::atomic<bool> ForceLayer{false};
-
-bool InUse() { return Probe() != Provider::Honours || ForceLayer.load(std::memory_order_relaxed); }
-
 int Post(SOCKET s, WSABUF* buffer, WSAOVERLAPPED* ov) {
   std::lock_guard<std::mutex> lk(g_mu);
   auto& slot = g_recvs[ov];

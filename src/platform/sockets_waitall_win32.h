@@ -11,18 +11,16 @@
 // the socket tests, to run both ways) use this.
 #include <winsock2.h>
 
-#include <atomic>
-
 namespace net::waitall {
 
 // What Winsock does with MSG_WAITALL on an overlapped TCP receive, tried
 // once on a loopback pair at first use.
 enum class Provider { Honours, Ignores, Refuses };
 Provider Probe();
-// Receives with MSG_WAITALL go through this layer: where Winsock does not
-// honour the flag, or while `ForceLayer` is set (the socket tests run both ways).
+// Receives with MSG_WAITALL go through this layer where Winsock does not
+// honour the flag. Defined in a file of its own, so that the socket tests
+// can link a choice of theirs and run both ways.
 bool InUse();
-extern std::atomic<bool> ForceLayer;
 
 // WSARecv with MSG_WAITALL: 0 or SOCKET_ERROR with the last error set.
 int Post(SOCKET s, WSABUF* buffer, WSAOVERLAPPED* ov);

@@ -180,6 +180,14 @@ TEST_F(UDPTaskTest, ABlockWithoutItsTrailerCostsOneWhileTheSequenceIsChecked) {
   EXPECT_EQ(common::LANLostCount, 2u) << "a bad trailer";
   SendBlock();
   EXPECT_EQ(common::LANLostCount, 2u);
+  // The block after a bad trailer is assembled afresh: a hole in it counts.
+  rx->QueueBlockFault(Fault{.badMagic = true});
+  Send();
+  plan = InOrder(kLANFormat24.units);
+  plan.erase(plan.begin() + 5);
+  Send(plan);
+  SendBlock();  // its first datagram ends the wait for the hole's late one
+  EXPECT_EQ(common::LANLostCount, 4u) << "the bad trailer and the hole after it";
 }
 
 TEST_F(UDPTaskTest, ABadTrailerDropsTheBlockAndItsTrailer) {

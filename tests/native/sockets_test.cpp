@@ -21,6 +21,7 @@
 #include <winsock2.h>
 
 #include "platform/sockets_waitall_win32.h"
+#include "waitall_choice.h"
 #endif
 
 using namespace std::chrono_literals;

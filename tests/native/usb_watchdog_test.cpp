@@ -38,13 +38,14 @@ struct USBLinkTest : PluginFixture {
 };
 
 TEST_F(USBLinkTest, ClearWithTheLinkUpOnlyClearsTheLossCount) {
-  USBLostCount = 17;
+  USBLostCount = 1000000;
   w->Timer2->SetEnabled(true);
   const auto identifies = IdentifyRequests();
   const auto opens = dev.Count(Call::Create);
   w->B_CLRUClick(w->B_CLRU);
-  // The stream goes on meanwhile: a slow run may count a fresh loss at once.
-  EXPECT_LT(USBLostCount, 17u);
+  // The stream goes on meanwhile: a slow run may count a fresh loss at once
+  // (a short transfer costs up to 256).
+  EXPECT_LT(USBLostCount, 1000u);
   EXPECT_FALSE(w->Timer2->Enabled());
   EXPECT_EQ(IdentifyRequests(), identifies);
   EXPECT_EQ(dev.Count(Call::Create), opens);

@@ -27,8 +27,9 @@ have=$(i686-w64-mingw32-objdump -p "$dll" | awk '/\[Ordinal\/Name Pointer\] Tabl
 want=$(echo $want | tr ' ' '\n' | sort | xargs)
 [ "$have" = "$want" ] && pass "exports exactly the plug-in interface" || fail "exports differ: got [$have]"
 
-# Test code stays out of the DLL: no function named for tests (...ForTest) and no test clock in the file.
-test_code=$(grep -aoE 'VirtualClock|[A-Za-z]*ForTest' "$dll" | sort -u | xargs)
+# Test code stays out of the DLL: no function named for tests (...ForTest), no test clock and no
+# forcing of the socket layer's MSG_WAITALL path in the file.
+test_code=$(grep -aoE 'VirtualClock|ForceLayer|[A-Za-z]*ForTest' "$dll" | sort -u | xargs)
 [ -z "$test_code" ] && pass "no test code in the DLL" || fail "test code in the DLL: $test_code"
 
 prefix=$(mktemp -d /tmp/kxj-wine.XXXXXX)
