@@ -91,11 +91,4 @@ bool RxRing::Collect(net::SocketHandle s, std::uint32_t budgetMs) {
   return all;
 }
 
-bool RxRing::AnyPosted() const {
-  for (std::size_t i = 0; i < count_; ++i) {
-    if (records_[i].posted) return true;
-  }
-  return false;
-}
-
 }  // namespace rlink

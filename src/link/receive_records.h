@@ -46,7 +46,6 @@ class RxRing {
   // budgetMs in all, until every posted record has completed. True when
   // none is left posted.
   bool Collect(net::SocketHandle s, std::uint32_t budgetMs);
-  bool AnyPosted() const;
 
  private:
   // Clears record i for a new receive; false when it has no event.
